@@ -11,6 +11,7 @@
 # To add an operation, add one line to the table in define_operations: a name and a command
 # line that reads "$IN" and writes "$OUT" (with the extension the command line gives it).
 set -euo pipefail
+. "$(dirname "$0")/bench_lib.sh"
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}"
@@ -63,52 +64,8 @@ ensure_cli() {
     fi
 }
 
-# A photo-like picture: large soft colour areas (Perlin noise at a coarse scale), texture at
-# two finer scales, a light-to-dark gradient from top to bottom and a little sensor noise.
-# Made once and kept in the cache folder.
-make_input() {
-    [ -s "$IN" ] && return 0
-    mkdir -p "$cache"
-    echo "cli_bench: generating $IN (once)"
-    local t="$work/gen"
-    mkdir -p "$t"
-    (
-        cd "$t"
-        vips perlin r.v $width $height --cell-size 700 --seed 1
-        vips perlin g.v $width $height --cell-size 700 --seed 2
-        vips perlin b.v $width $height --cell-size 700 --seed 3
-        vips perlin mid.v $width $height --cell-size 40 --seed 4
-        vips perlin fine.v $width $height --cell-size 5 --seed 5
-        vips gaussnoise noise.v $width $height --sigma 0.04 --mean 0
-        vips xyz xy.v $width $height
-        vips extract_band xy.v y.v 1
-        vips linear y.v grad.v -- "$(awk "BEGIN{print -0.6/$height}")" 0.3
-        vips bandjoin "r.v g.v b.v" rgb.v
-        vips linear mid.v mids.v 0.3 0
-        vips linear fine.v fines.v 0.2 0
-        vips add rgb.v mids.v s1.v
-        vips add s1.v fines.v s2.v
-        vips add s2.v noise.v s3.v
-        vips add s3.v grad.v s4.v
-        vips linear s4.v photo.v 140 128 --uchar
-        vips copy photo.v "photo.jpg[Q=92]"
-    )
-    mv "$t/photo.jpg" "$IN"
-    rm -rf "$t"
-}
+make_input() { make_bench_photo "$IN" "$width" "$height" "$work"; }
 
-# Wall time in seconds of one run of a command line.
-time_once() {
-    local start end
-    start=$EPOCHREALTIME
-    eval "$1" >/dev/null 2>&1 || { echo failed; return 0; }
-    end=$EPOCHREALTIME
-    awk "BEGIN{printf \"%.4f\", $end - $start}"
-}
-
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END{print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'
-}
 
 install_peers
 ensure_cli
