@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace borderlux {
 
@@ -138,133 +139,159 @@ void copyRect(const TIEBitmap& src, TIEBitmap& dst, int left, int top)
     }
 }
 
-} // namespace
+// The selection's bounding rectangle copied out of the raster, with the mask cut to it.
+struct SelectionCopy {
+    TIEBitmap bitmap;
+    TIEBitmap mask;
+    int left = 0;
+    int top = 0;
+};
 
-ProcessingFrame TImgProc::BeginProcessing(
-    const std::string& name, std::initializer_list<TIEPixelFormat> accepted)
+// Writes the selected pixels of one row of the copy back into the raster's row, run by run of
+// selected pixels; chosen once per frame by pixel size, so the loops carry no format test.
+// (left: the copy's first column in the raster.)
+using WriteBackRow
+    = void (*)(uint8_t* out, const uint8_t* in, const uint8_t* sel, int left, int width);
+
+template <int Bytes>
+void writeBackBytes(uint8_t* out, const uint8_t* in, const uint8_t* sel, int left, int width)
 {
-    ProcessingFrame f;
-    TIEBitmap* bmp = Bitmap();
-    if (!bmp)
-        return f;
-    if (m_autoUndo && bmp->Width() >= 2 && bmp->Height() >= 2)
-        SaveCaptionedSnapshot(name);
-    if (accepted.size() != 0
-        && std::find(accepted.begin(), accepted.end(), bmp->PixelFormat()) == accepted.end())
-        bmp->ConvertTo24Bit();
-    f.proceed = true;
-    f.bitmap = bmp;
-
-    if (!m_view.HasSelection())
-        return f;
-    const TIEBitmap& mask = m_view.SelectionMask();
-    IERect r = m_view.SelectionRect();
-    // The raster may have changed size since the selection was made.
-    r.right = std::min({ r.right, bmp->Width() - 1, mask.Width() - 1 });
-    r.bottom = std::min({ r.bottom, bmp->Height() - 1, mask.Height() - 1 });
-    if (r.right < r.left || r.bottom < r.top)
-        return f;
-    const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
-    auto copy = std::make_unique<TIEBitmap>();
-    auto maskCopy = std::make_unique<TIEBitmap>();
-    copy->SetPreferFileStorage(false);
-    maskCopy->SetPreferFileStorage(false);
-    if (!copy->Allocate(w, h, bmp->PixelFormat()) || !maskCopy->Allocate(w, h, ie8g))
-        return f;
-    copy->Palette() = bmp->Palette();
-    copyRect(*bmp, *copy, r.left, r.top);
-    copyRect(mask, *maskCopy, r.left, r.top);
-    // The rectangle's alpha comes along, so an operation that writes some alpha values keeps
-    // the others as they were.
-    if (const TIEBitmap* plane = bmp->ExistingAlphaPlane();
-        plane && plane->Width() == bmp->Width() && plane->Height() == bmp->Height()) {
-        TIEBitmap& cp = copy->AlphaPlane();
-        copyRect(*plane, cp, r.left, r.top);
-        cp.SetFullyOpaque(plane->FullyOpaque());
+    int x = 0;
+    while (x < width) {
+        while (x < width && !sel[x])
+            ++x;
+        const int start = x;
+        while (x < width && sel[x])
+            ++x;
+        if (x > start)
+            std::memcpy(out + int64_t(left + start) * Bytes, in + int64_t(start) * Bytes,
+                size_t(x - start) * Bytes);
     }
-    f.copy = std::move(copy);
-    f.maskCopy = std::move(maskCopy);
-    f.bitmap = f.copy.get();
-    f.mask = f.maskCopy.get();
-    f.left = r.left;
-    f.top = r.top;
-    return f;
 }
 
-void TImgProc::EndProcessing(ProcessingFrame& frame)
+void writeBackBits(uint8_t* out, const uint8_t* in, const uint8_t* sel, int left, int width)
 {
-    if (!frame.proceed)
-        return;
-    TIEBitmap* bmp = Bitmap();
-    if (frame.copy && bmp && frame.copy->PixelFormat() == bmp->PixelFormat()) {
-        const TIEBitmap& c = *frame.copy;
-        const TIEBitmap& m = *frame.maskCopy;
-        const int bpp = BitsPerPixel(c.PixelFormat());
-        for (int y = 0; y < c.Height(); ++y) {
-            const uint8_t* in = c.Row(y);
-            const uint8_t* sel = m.Row(y);
-            uint8_t* out = bmp->Row(frame.top + y);
-            for (int x = 0; x < c.Width(); ++x) {
-                if (!sel[x])
-                    continue;
-                const int dx = frame.left + x;
-                if (bpp == 24) {
-                    std::memcpy(out + 3 * dx, in + 3 * x, 3);
-                } else if (bpp == 8) {
-                    out[dx] = in[x];
-                } else {
-                    const uint8_t bit = uint8_t(0x80 >> (dx & 7));
-                    if (in[x >> 3] & (0x80 >> (x & 7)))
-                        out[dx >> 3] |= bit;
-                    else
-                        out[dx >> 3] &= uint8_t(~bit);
-                }
-            }
+    for (int x = 0; x < width; ++x) {
+        if (!sel[x])
+            continue;
+        const int dx = left + x;
+        const uint8_t bit = uint8_t(0x80 >> (dx & 7));
+        if (in[x >> 3] & (0x80 >> (x & 7)))
+            out[dx >> 3] |= bit;
+        else
+            out[dx >> 3] &= uint8_t(~bit);
+    }
+}
+
+// The alpha of the selected pixels; returns the smallest value written (255 when none).
+uint8_t writeBackAlphaRow(uint8_t* out, const uint8_t* in, const uint8_t* sel, int width)
+{
+    uint8_t least = 255;
+    int x = 0;
+    while (x < width) {
+        while (x < width && !sel[x])
+            ++x;
+        const int start = x;
+        while (x < width && sel[x]) {
+            least = std::min(least, in[x]);
+            ++x;
         }
-        if (bpp == 8 && c.PixelFormat() == ie8p)
-            bmp->Palette() = c.Palette();
-        const TIEBitmap* plane = c.ExistingAlphaPlane();
-        if (plane && !plane->FullyOpaque()) {
-            TIEBitmap& target = bmp->AlphaPlane();
-            bool below = false;
-            for (int y = 0; y < c.Height(); ++y) {
-                const uint8_t* in = plane->Row(y);
-                const uint8_t* sel = m.Row(y);
-                uint8_t* out = target.Row(frame.top + y) + frame.left;
-                for (int x = 0; x < c.Width(); ++x)
-                    if (sel[x]) {
-                        out[x] = in[x];
-                        below = below || in[x] < 255;
-                    }
+        if (x > start)
+            std::memcpy(out + start, in + start, size_t(x - start));
+    }
+    return least;
+}
+
+} // namespace
+
+bool TImgProc::Process(const std::string& caption, std::span<const TIEPixelFormat> accepted,
+    bool honourSelection, const FrameOperation& operation)
+{
+    TIEBitmap* bmp = Bitmap();
+    if (!bmp)
+        return false;
+    if (m_autoUndo && bmp->Width() >= 2 && bmp->Height() >= 2)
+        SaveCaptionedSnapshot(caption);
+    if (!accepted.empty()
+        && std::find(accepted.begin(), accepted.end(), bmp->PixelFormat()) == accepted.end())
+        bmp->ConvertTo24Bit();
+
+    // Whatever happens in the operation, the frame ends with the view told of the change.
+    struct Notify {
+        TIELayerView& view;
+        ~Notify() { view.Changed(); }
+    } notify { m_view };
+
+    std::unique_ptr<SelectionCopy> copy;
+    if (honourSelection && m_view.HasSelection()) {
+        const TIEBitmap& mask = m_view.SelectionMask();
+        IERect r = m_view.SelectionRect();
+        // The raster may have changed size since the selection was made.
+        r.right = std::min({ r.right, bmp->Width() - 1, mask.Width() - 1 });
+        r.bottom = std::min({ r.bottom, bmp->Height() - 1, mask.Height() - 1 });
+        if (r.right >= r.left && r.bottom >= r.top) {
+            const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
+            copy = std::make_unique<SelectionCopy>();
+            copy->bitmap.SetPreferFileStorage(false);
+            copy->mask.SetPreferFileStorage(false);
+            // Running on the whole raster instead would ignore the user's selection.
+            if (!copy->bitmap.Allocate(w, h, bmp->PixelFormat())
+                || !copy->mask.Allocate(w, h, ie8g))
+                throw std::bad_alloc();
+            copy->bitmap.Palette() = bmp->Palette();
+            copyRect(*bmp, copy->bitmap, r.left, r.top);
+            copyRect(mask, copy->mask, r.left, r.top);
+            // The rectangle's alpha comes along, so an operation that writes some alpha values
+            // keeps the others as they were.
+            if (const TIEBitmap* plane = bmp->ExistingAlphaPlane();
+                plane && plane->Width() == bmp->Width() && plane->Height() == bmp->Height()) {
+                TIEBitmap& cp = copy->bitmap.AlphaPlane();
+                copyRect(*plane, cp, r.left, r.top);
+                cp.SetFullyOpaque(plane->FullyOpaque());
             }
-            if (below)
-                target.SetFullyOpaque(false);
+            copy->left = r.left;
+            copy->top = r.top;
         }
     }
-    frame.copy.reset();
-    frame.maskCopy.reset();
-    frame.proceed = false;
-    m_view.Changed();
+
+    if (!copy) {
+        operation(*bmp);
+        return true;
+    }
+    operation(copy->bitmap);
+
+    const TIEBitmap& c = copy->bitmap;
+    const TIEBitmap& m = copy->mask;
+    // An operation that changed the copy's format or size has nothing that fits back.
+    if (c.PixelFormat() != bmp->PixelFormat() || c.Width() != m.Width() || c.Height() != m.Height())
+        return true;
+    const int bpp = BitsPerPixel(c.PixelFormat());
+    const WriteBackRow writeRow = bpp == 24 ? writeBackBytes<3>
+        : bpp == 8                          ? writeBackBytes<1>
+                                            : writeBackBits;
+    for (int y = 0; y < c.Height(); ++y)
+        writeRow(bmp->Row(copy->top + y), c.Row(y), m.Row(y), copy->left, c.Width());
+    if (c.PixelFormat() == ie8p)
+        bmp->Palette() = c.Palette();
+    if (const TIEBitmap* plane = c.ExistingAlphaPlane(); plane && !plane->FullyOpaque()) {
+        TIEBitmap& target = bmp->AlphaPlane();
+        uint8_t least = 255;
+        for (int y = 0; y < c.Height(); ++y)
+            least = std::min(least,
+                writeBackAlphaRow(
+                    target.Row(copy->top + y) + copy->left, plane->Row(y), m.Row(y), c.Width()));
+        if (least < 255)
+            target.SetFullyOpaque(false);
+    }
+    return true;
 }
 
 // --- Operations -----------------------------------------------------------------------------
 
-void TImgProc::Negative()
-{
-    ProcessingFrame f = BeginProcessing("Negative");
-    if (!f.proceed)
-        return;
-    NegativeBitmap(*f.bitmap);
-    EndProcessing(f);
-}
-
 void TImgProc::SetTransparentColors(TRGB min, TRGB max, uint8_t alpha)
 {
-    ProcessingFrame f = BeginProcessing("SetTransparentColors");
-    if (!f.proceed)
-        return;
-    SetTransparentColorsBitmap(*f.bitmap, min, max, alpha);
-    EndProcessing(f);
+    Process("SetTransparentColors", {}, true,
+        [&](TIEBitmap& bmp) { SetTransparentColorsBitmap(bmp, min, max, alpha); });
 }
 
 void TImgProc::Resample(int newWidth, int newHeight, TResampleFilter filter)

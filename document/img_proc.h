@@ -1,9 +1,10 @@
 #pragma once
 
 // TImgProc: the image processor of an image view. It always acts on the view's current raster
-// (the current layer's Bitmap), keeps the undo history of that view and runs the image
-// operations, most of them inside the processing frame (BeginProcessing / EndProcessing),
-// which restricts them to the view's selection.
+// (the current layer's Bitmap), keeps the undo history of that view and runs image operations
+// inside the processing frame (Process), which restricts them to the view's selection. The
+// processor names no operation: what runs in the frame is handed to it as a function (see
+// document/operation.h for the operations and their descriptions).
 //
 // Undo history: a bounded list of snapshots, oldest first. A snapshot is an Assign copy of the
 // current raster (alpha plane included) plus the index of the layer that was current. Snapshot
@@ -16,8 +17,9 @@
 #include "document/ie_bitmap.h"
 #include "document/resample.h"
 
-#include <initializer_list>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,25 +35,6 @@ enum TIEUndoSource : int {
     ieuObject,
     ieuLayer,
     ieuFullLayer,
-};
-
-/// What BeginProcessing hands to an operation.
-struct ProcessingFrame {
-    /// False: the processor has no raster; the operation does nothing (and need not call
-    /// EndProcessing).
-    bool proceed = false;
-    /// The raster the operation works on: the current raster itself, or a copy of the
-    /// selection's bounding rectangle (whose edges then act as the image edges).
-    TIEBitmap* bitmap = nullptr;
-    /// The selection mask cut to the bounding rectangle (ie8g, same size as a copied bitmap,
-    /// non-zero = selected); null when the whole raster is worked on.
-    const TIEBitmap* mask = nullptr;
-
-    // Owned storage for the copy and its mask, and where the copy came from.
-    std::unique_ptr<TIEBitmap> copy;
-    std::unique_ptr<TIEBitmap> maskCopy;
-    int left = 0;
-    int top = 0;
 };
 
 class TImgProc {
@@ -104,23 +87,29 @@ public:
 
     // --- Processing frame -----------------------------------------------------------------
 
-    /// Starts an operation named `name` accepting the given formats (empty = all): takes the
-    /// captioned snapshot when AutoUndo is on (raster at least 2 x 2), converts the raster to
-    /// ie24RGB when its format is not accepted, and with a non-empty selection hands out a
-    /// copy of the selection's bounding rectangle and the mask cut to it.
-    ProcessingFrame BeginProcessing(
-        const std::string& name, std::initializer_list<TIEPixelFormat> accepted = {});
-    /// Ends it: with a copy, every masked pixel of the rectangle takes the copy's pixel, and
-    /// when the copy has a plane that is not FullyOpaque its alpha too (creating the raster's
-    /// plane if needed). Then the view is notified. Does nothing for a frame that did not
-    /// proceed.
-    void EndProcessing(ProcessingFrame& frame);
+    /// The operation a frame runs: the operation bitmap, changed in place (its size may
+    /// change only when it is the raster itself, i.e. without a selection copy).
+    using FrameOperation = std::function<void(TIEBitmap& bitmap)>;
+
+    /// Runs `operation` inside the processing frame and reports whether it ran (false: the
+    /// processor has no raster, and nothing happened). In order:
+    /// 1. with AutoUndo on and a raster of at least 2 x 2, a snapshot captioned `caption`;
+    /// 2. a raster whose format is not in `accepted` (empty = all) is converted to ie24RGB;
+    /// 3. with honourSelection and a non-empty selection, the operation gets a copy of the
+    ///    selection's bounding rectangle (its edges acting as the image edges, its alpha plane
+    ///    coming along), otherwise the raster itself;
+    /// 4. afterwards every pixel of the rectangle that the mask marks takes the copy's pixel,
+    ///    and when the copy's plane is not FullyOpaque its alpha too (creating the raster's
+    ///    plane if needed); then the view is notified.
+    /// The frame always ends: when the operation throws, the copy is dropped unwritten, the
+    /// view is notified and the exception goes on.
+    bool Process(const std::string& caption, std::span<const TIEPixelFormat> accepted,
+        bool honourSelection, const FrameOperation& operation);
 
     // --- Operations -----------------------------------------------------------------------
 
-    /// Inverts the colours of the operation bitmap (see NegativeBitmap), in the frame.
-    void Negative();
-    /// Alpha `alpha` for every pixel in min..max (see SetTransparentColorsBitmap), in the frame.
+    /// Alpha `alpha` for every pixel in min..max (see SetTransparentColorsBitmap), in the frame
+    /// under the caption "SetTransparentColors".
     void SetTransparentColors(TRGB min, TRGB max, uint8_t alpha);
     /// Resamples the whole current raster (not in the frame) with ResampleTo's size rules.
     /// With AutoUndo a snapshot "Resample W,H" is taken first. Nothing on an empty raster.

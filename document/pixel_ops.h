@@ -1,9 +1,8 @@
 #pragma once
 
 // Pixel helpers of frame application: colour inversion, colour-range transparency and alpha
-// from the red channel. They work on a whole raster; the image processor (img_proc.h) wraps
-// Negative and SetTransparentColors in its processing frame so that they honour the view's
-// selection.
+// from the red channel. They work on a whole raster; run inside the image processor's
+// processing frame (img_proc.h) they honour the view's selection.
 
 #include "document/ie_bitmap.h"
 

@@ -1,14 +1,21 @@
 // borderlux-cli: the command-line face of Borderlux. Reads a photo, runs steps on it in the
 // order given, and writes the result as "Save as..." would (format by extension). In batch
 // mode it does the same for many photos, writing each as "framed-" + its name.
+//
+// Every step is an operation of the registry (document/operation.h): its arguments are parsed
+// and checked from the operation's description, and it runs on a Photo document set up as the
+// main window's (no snapshots of the processor's own, at most 10), exactly as the command does
+// in the window.
 
-#include "app/cli/cli_steps.h"
+#include "app/photo/photo_document.h"
+#include "document/operation.h"
 #include "output/flat_picture.h"
 #include "output/save_share.h"
 #include "platform/image_io/image_io.h"
 
 #include <QGuiApplication>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +31,6 @@ namespace {
 
 const char* const kVersion = "borderlux-cli 6.71 Build0601";
 
-const CliStep* findStep(const std::string& name)
-{
-    for (const CliStep& step : CliSteps())
-        if (step.name == name)
-            return &step;
-    return nullptr;
-}
-
 void printHelp()
 {
     std::printf("Usage: borderlux-cli INPUT [STEP...] OUTPUT\n"
@@ -44,12 +43,18 @@ void printHelp()
                 "Options:\n"
                 "  --help                 this text\n"
                 "  --version              the program's version\n"
-                "  --timings              print the time of each step on stderr\n\nSteps:\n");
-    for (const CliStep& step : CliSteps()) {
-        std::string head = step.name;
-        for (const std::string& p : step.params)
-            head += " " + p;
-        std::printf("  %-22s %s\n", head.c_str(), step.help.c_str());
+                "  --timings              print the time of each step on stderr\n"
+                "  --quality N            JPEG quality of the output, 1..100 (default 80)\n"
+                "\nSteps:\n");
+    for (const OperationDef& op : Operations()) {
+        if (op.cliStep.empty())
+            continue;
+        const std::string head = StepSynopsis(op);
+        // A long synopsis gets a line of its own, the description below it.
+        if (head.size() > 22)
+            std::printf("  %s\n  %-22s %s\n", head.c_str(), "", op.help.c_str());
+        else
+            std::printf("  %-22s %s\n", head.c_str(), op.help.c_str());
     }
 }
 
@@ -73,8 +78,8 @@ struct Timer {
 };
 
 struct Planned {
-    const CliStep* step;
-    std::vector<std::string> args;
+    const OperationDef* op;
+    ParamValues values;
 };
 
 // Parses steps from args[first] on. In a single run they end before `last`; in batch mode
@@ -85,19 +90,19 @@ bool parseSteps(const std::vector<std::string>& args, size_t& i, size_t last, bo
     while (i < last) {
         if (batch && !args[i].starts_with("--"))
             return true;
-        const CliStep* step = findStep(args[i]);
-        if (!step) {
+        const OperationDef* op = FindOperationByStep(args[i]);
+        if (!op) {
             error = "unknown step '" + args[i] + "'; see --help";
             return false;
         }
-        if (i + step->params.size() >= last) {
-            error = step->name + " needs " + std::to_string(step->params.size()) + " parameter(s)";
+        ++i;
+        Planned p { op, {} };
+        std::string reason;
+        if (!ParseStepArguments(*op, args, i, last, p.values, reason)) {
+            // "--select needs 4 parameter(s)" names the step already.
+            error = reason.starts_with(op->cliStep) ? reason : op->cliStep + ": " + reason;
             return false;
         }
-        Planned p { step, {} };
-        for (size_t k = 0; k < step->params.size(); ++k)
-            p.args.push_back(args[i + 1 + k]);
-        i += 1 + step->params.size();
         plan.push_back(std::move(p));
     }
     return true;
@@ -134,20 +139,26 @@ bool runNeedsQt(const std::vector<std::string>& inputs, const std::string& outpu
     for (const std::string& in : inputs)
         if (UsesQtCodec(LowerExtension(in), false))
             return true;
+    // Files named by steps (a frame to apply, a mask) are read by the same reader.
     for (const Planned& p : plan)
-        if (p.step->name == "--apply" && UsesQtCodec(LowerExtension(p.args[0]), false))
-            return true;
+        for (size_t k = 0; k < p.op->params.size(); ++k)
+            if (p.op->params[k].kind == ParamKind::File && p.values.Given(k)
+                && UsesQtCodec(LowerExtension(p.values.Text(k)), false))
+                return true;
     return false;
 }
 
 // One photo through the plan into output. Returns an empty string on success, else the reason.
 std::string processPhoto(const std::string& input, const std::string& output,
-    const std::vector<Planned>& plan, Timer& timer)
+    const std::vector<Planned>& plan, const WriteOptions& writeOptions, Timer& timer)
 {
-    CliState state;
-    state.inputPath = input;
+    PhotoDocument document;
+    document.StartUpConfigureProcessor();
+    // Cancel returns to the photo as read from the input file, whatever ran before; the copy
+    // is read only when a Cancel needs it.
+    document.SetPristineSource([input](TIEBitmap& pristine) { ReadImage(input, pristine); });
     // Straight into layer 0's raster: no copy of the photo on the way in.
-    const ImageIOResult read = ReadImage(input, state.photo());
+    const ImageIOResult read = ReadImage(input, document.View().LayerAt(0).Bitmap);
     if (!read)
         return "cannot read '" + input + "': " + read.reason;
     if (!read.reason.empty())
@@ -157,25 +168,26 @@ std::string processPhoto(const std::string& input, const std::string& output,
 
     for (const Planned& p : plan) {
         std::string error;
-        if (!p.step->run(state, p.args, error))
-            return p.step->name + ": " + error;
-        timer.lap(p.step->name);
+        if (!RunOperation(document, *p.op, p.values, error))
+            return p.op->cliStep + ": " + error;
+        timer.lap(p.op->cliStep);
     }
 
     // The render step of "Save as...": a single opaque photo layer is written as it is.
-    const FlatPicture flat = RenderFlatPicture(state.view);
+    const FlatPicture flat = RenderFlatPicture(document.View());
     if (flat.IsEmpty())
         return "cannot render the picture: out of memory";
     if (!flat.SharesPhotoLayer())
         timer.lap("render");
-    const ImageIOResult written = WriteImage(output, flat.Bitmap(), state.writeOptions);
+    const ImageIOResult written = WriteImage(output, flat.Bitmap(), writeOptions);
     if (!written)
         return "cannot write '" + output + "': " + written.reason;
     timer.lap("write " + output);
     return {};
 }
 
-int runSingle(const std::vector<std::string>& args, Timer& timer, char* argv0)
+int runSingle(const std::vector<std::string>& args, const WriteOptions& writeOptions, Timer& timer,
+    char* argv0)
 {
     if (args.size() < 2)
         return fail("expected INPUT [STEP...] OUTPUT; see --help", 2);
@@ -198,11 +210,12 @@ int runSingle(const std::vector<std::string>& args, Timer& timer, char* argv0)
     if (!CanWriteExtension(outputExt))
         return fail("cannot write '" + output + "': unknown or read-only file type", 2);
 
-    error = processPhoto(input, output, plan, timer);
+    error = processPhoto(input, output, plan, writeOptions, timer);
     return error.empty() ? 0 : fail(error);
 }
 
-int runBatch(const std::vector<std::string>& args, Timer& timer, char* argv0)
+int runBatch(const std::vector<std::string>& args, const WriteOptions& writeOptions, Timer& timer,
+    char* argv0)
 {
     // args[0] is --out-dir.
     if (args.size() < 3)
@@ -241,7 +254,7 @@ int runBatch(const std::vector<std::string>& args, Timer& timer, char* argv0)
         if (!CanWriteExtension(LowerExtension(output)))
             reason = "cannot write '" + output + "': unknown or read-only file type";
         else
-            reason = processPhoto(photo, output, plan, timer);
+            reason = processPhoto(photo, output, plan, writeOptions, timer);
         if (reason.empty()) {
             std::fprintf(stderr, "borderlux-cli: %s%s -> %s\n", counter.c_str(), photo.c_str(),
                 output.c_str());
@@ -259,7 +272,20 @@ int runBatch(const std::vector<std::string>& args, Timer& timer, char* argv0)
 int run(std::vector<std::string> args, char* argv0)
 {
     Timer timer;
+    WriteOptions writeOptions;
     for (auto it = args.begin(); it != args.end();) {
+        if (*it == "--quality") {
+            // An option of the output, wherever it stands among the steps.
+            int q = 0;
+            const std::string text = it + 1 != args.end() ? *(it + 1) : std::string();
+            const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), q);
+            if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || q < 1
+                || q > 100)
+                return fail("--quality: '" + text + "' is not a quality between 1 and 100", 2);
+            writeOptions.jpegQuality = q;
+            it = args.erase(it, it + 2);
+            continue;
+        }
         if (*it == "--help") {
             printHelp();
             return 0;
@@ -276,8 +302,8 @@ int run(std::vector<std::string> args, char* argv0)
         }
     }
     if (!args.empty() && args.front() == "--out-dir")
-        return runBatch(args, timer, argv0);
-    return runSingle(args, timer, argv0);
+        return runBatch(args, writeOptions, timer, argv0);
+    return runSingle(args, writeOptions, timer, argv0);
 }
 
 } // namespace

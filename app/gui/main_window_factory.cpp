@@ -1,5 +1,6 @@
 #include "app/gui/main_window_factory.h"
 
+#include "adjust/ui/operation_dialog.h"
 #include "app/gui/frm_main.h"
 
 namespace borderlux {
@@ -11,6 +12,19 @@ void WireSubsystemCommands(TfrmMain& window)
     w->WireCommand("acSaveFile", [w] { w->acSaveFileExecute(); });
     w->WireCommand("acSaveAs", [w] { w->acSaveAsExecute(); });
     w->WireCommand("acSharePhoto", [w] { w->acSharePhotoExecute(); });
+
+    // Every operation with a command: its dialog and its run come from its description.
+    OperationHost host;
+    host.parent = w;
+    host.document = &w->Photo();
+    host.showMessage
+        = [w](const QString& text, const QString& caption) { w->ShowMessageBox(text, caption); };
+    WireOperationCommands(
+        host,
+        [w](std::string_view command, std::function<void()> handler) {
+            w->WireCommand(command, std::move(handler));
+        },
+        Operations());
 }
 
 MainWindowStartup CreateMainWindow(const StartupContext& context)

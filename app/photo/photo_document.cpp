@@ -23,6 +23,17 @@ PhotoDocument::PhotoDocument(TIELayerView& view, std::string userDataFolder)
     retakePristine();
 }
 
+void PhotoDocument::SetPristine(const TIEBitmap& picture)
+{
+    m_pristineSource = nullptr;
+    m_pristine.LayerAt(0).Bitmap.Assign(picture);
+}
+
+void PhotoDocument::SetPristineSource(std::function<void(TIEBitmap& pristine)> source)
+{
+    m_pristineSource = std::move(source);
+}
+
 void PhotoDocument::StartUpBlankView()
 {
     m_view->BlankCurrent();
@@ -91,6 +102,7 @@ void PhotoDocument::copyToWorkFile(const std::string& path)
 
 void PhotoDocument::retakePristine()
 {
+    m_pristineSource = nullptr;
     m_pristine.BlankCurrent();
     m_pristine.ClearCurrent();
     m_view->RenderLayersTo(m_pristine.LayerAt(0).Bitmap);
@@ -128,6 +140,12 @@ void PhotoDocument::PrepareForEffect()
 
 void PhotoDocument::Cancel()
 {
+    if (m_pristineSource) {
+        const auto source = std::move(m_pristineSource);
+        m_pristineSource = nullptr;
+        m_pristine.BlankCurrent();
+        source(m_pristine.LayerAt(0).Bitmap);
+    }
     m_view->ClearCurrent();
     m_view->BlankCurrent();
     call(RemoveAllObjects);

@@ -10,7 +10,8 @@
 // subsystem; the document reaches them through the hooks below, which may be empty.
 
 #include "document/layer_view.h"
-#include "platform/ui/mouse_interaction.h"
+#include "document/mouse_interaction.h"
+#include "document/operation.h"
 
 #include <functional>
 #include <memory>
@@ -19,25 +20,29 @@
 
 namespace borderlux {
 
-class PhotoDocument {
+class PhotoDocument : public OperationTarget {
 public:
     /// userDataFolder: where the work-file copy goes (created, one level, on the first open);
     /// it ends in "/" or is empty (then the current folder is used).
     explicit PhotoDocument(std::string userDataFolder = {});
-    /// A document over a view owned by someone else (borderlux-cli's state); the view must
-    /// outlive the document. Its pristine copy is taken from the view as it is now.
+    /// A document over a view owned by someone else; the view must outlive the document. Its
+    /// pristine copy is taken from the view as it is now.
     PhotoDocument(TIELayerView& view, std::string userDataFolder);
     PhotoDocument(const PhotoDocument&) = delete;
     PhotoDocument& operator=(const PhotoDocument&) = delete;
+    virtual ~PhotoDocument() = default;
 
     /// The main view's layers, selection, zoom and processor.
-    TIELayerView& View() { return *m_view; }
+    TIELayerView& View() override { return *m_view; }
     const TIELayerView& View() const { return *m_view; }
     TImgProc& Proc() { return m_view->Proc(); }
     /// The pristine copy: a hidden view whose layer 0 holds the document as last opened.
     const TIELayerView& Pristine() const { return m_pristine; }
     /// Makes `picture` the pristine copy, for a document whose photo was read by its owner.
-    void SetPristine(const TIEBitmap& picture) { m_pristine.LayerAt(0).Bitmap.Assign(picture); }
+    void SetPristine(const TIEBitmap& picture);
+    /// For a document whose photo was read by its owner: the pristine copy is made by `source`
+    /// when Cancel first needs it, so a run that never cancels never pays for it.
+    void SetPristineSource(std::function<void(TIEBitmap& pristine)> source);
 
     const std::string& UserDataFolder() const { return m_userDataFolder; }
     void SetUserDataFolder(std::string folder) { m_userDataFolder = std::move(folder); }
@@ -75,7 +80,7 @@ public:
     /// Before every adjustment and effect: flattens layers and text into layer 0, draws the
     /// text into it once more, merges its alpha onto the background, switches the mouse
     /// interaction off and pushes one undo snapshot.
-    void PrepareForEffect();
+    void PrepareForEffect() override;
     /// Returns to the pristine copy: one layer 0 (selectable, locked) with its pixels. The undo
     /// history, the photo path and the mouse interaction stay.
     void Cancel();
@@ -116,6 +121,7 @@ private:
     }
 
     std::string m_userDataFolder;
+    std::function<void(TIEBitmap&)> m_pristineSource;
     std::unique_ptr<TIELayerView> m_ownView;
     TIELayerView* m_view;
     TIELayerView m_pristine;

@@ -1,5 +1,6 @@
 #include "platform/ui/img_vect.h"
 
+#include "document/grip.h"
 #include "document/ie_bitmap_qimage.h"
 
 #include <QContextMenuEvent>
@@ -50,23 +51,6 @@ QPoint gripPoint(const IERect& r, int grip)
     default:
         return { cx, cy };
     }
-}
-
-bool gripOnLeft(int g)
-{
-    return g == 0 || g == 3 || g == 4;
-}
-bool gripOnRight(int g)
-{
-    return g == 1 || g == 2 || g == 5;
-}
-bool gripOnTop(int g)
-{
-    return g == 0 || g == 1 || g == 6;
-}
-bool gripOnBottom(int g)
-{
-    return g == 2 || g == 3 || g == 7;
 }
 
 Qt::CursorShape gripCursor(int grip)
@@ -143,8 +127,26 @@ void TImgVect::modelChanged()
         m_drag = Drag::None;
         m_hint.clear();
     }
+    if (m_autoShrink)
+        refitQuietly();
     updateGeometry();
     viewport()->update();
+}
+
+// Sets the fitting zoom (capped at 100 % when shrinking only) without coming back through the
+// model's change hook.
+void TImgVect::refitQuietly()
+{
+    if (!m_view)
+        return;
+    const double fit = FitZoom();
+    const double z = m_autoShrink ? std::min(fit, 100.0) : fit;
+    if (z != m_view->Zoom()) {
+        auto hook = std::move(m_view->OnChange);
+        m_view->SetZoom(z);
+        m_view->OnChange = std::move(hook);
+        emit zoomChanged(z);
+    }
 }
 
 // --- Zoom -----------------------------------------------------------------------------------
@@ -176,6 +178,16 @@ void TImgVect::SetAutoFit(bool on)
     m_autoFit = on;
     if (on)
         Fit();
+}
+
+void TImgVect::SetAutoShrink(bool on)
+{
+    m_autoShrink = on;
+    if (on) {
+        refitQuietly();
+        updateGeometry();
+        viewport()->update();
+    }
 }
 
 double TImgVect::FitZoom() const
@@ -232,15 +244,8 @@ void TImgVect::updateGeometry()
 void TImgVect::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (m_autoFit && m_view) {
-        const double z = FitZoom();
-        if (z != m_view->Zoom()) {
-            auto hook = std::move(m_view->OnChange);
-            m_view->SetZoom(z);
-            m_view->OnChange = std::move(hook);
-            emit zoomChanged(z);
-        }
-    }
+    if (m_autoFit || m_autoShrink)
+        refitQuietly();
     updateGeometry();
     viewport()->update();
 }
@@ -485,24 +490,10 @@ void TImgVect::dragLayer(const QPointF& client, bool keepProportion)
         layer.OffsetY = r.top + dy;
         m_hint = QStringLiteral("X=%1 Y=%2").arg(layer.OffsetX).arg(layer.OffsetY);
     } else {
-        const int g = m_dragGrip;
-        if (gripOnLeft(g))
-            r.left = std::min(r.left + dx, r.right - 1);
-        if (gripOnRight(g))
-            r.right = std::max(r.right + dx, r.left + 1);
-        if (gripOnTop(g))
-            r.top = std::min(r.top + dy, r.bottom - 1);
-        if (gripOnBottom(g))
-            r.bottom = std::max(r.bottom + dy, r.top + 1);
-        const int bw = layer.Bitmap.Width();
-        const int bh = layer.Bitmap.Height();
-        if (keepProportion && (gripOnLeft(g) || gripOnRight(g)) && bw > 0 && bh > 0) {
-            const int h = std::max(1, int(std::trunc(double(bh) / bw * (r.right - r.left))));
-            if (gripOnTop(g))
-                r.top = r.bottom - h;
-            else
-                r.bottom = r.top + h;
-        }
+        const ImageRect resized = ResizeByGrip(
+            { double(r.left), double(r.top), double(r.right), double(r.bottom) }, TGrip(m_dragGrip),
+            dx, dy, 1.0, keepProportion ? RasterProportion(layer.Bitmap) : 0.0);
+        r = { int(resized.left), int(resized.top), int(resized.right), int(resized.bottom) };
         layer.OffsetX = r.left;
         layer.OffsetY = r.top;
         layer.DisplayWidth = r.right - r.left;
@@ -610,16 +601,10 @@ void TImgVect::dragSelection(const QPointF& client)
     } else if (m_drag == Drag::MoveSelection) {
         m_selImage = m_selStart.translated(d);
     } else {
-        QRectF r = m_selStart;
-        const int g = m_dragGrip;
-        if (gripOnLeft(g))
-            r.setLeft(std::min(r.left() + d.x(), r.right() - 1));
-        if (gripOnRight(g))
-            r.setRight(std::max(r.right() + d.x(), r.left() + 1));
-        if (gripOnTop(g))
-            r.setTop(std::min(r.top() + d.y(), r.bottom() - 1));
-        if (gripOnBottom(g))
-            r.setBottom(std::max(r.bottom() + d.y(), r.top() + 1));
+        const ImageRect resized = ResizeByGrip(
+            { m_selStart.left(), m_selStart.top(), m_selStart.right(), m_selStart.bottom() },
+            TGrip(m_dragGrip), d.x(), d.y(), 1.0);
+        const QRectF r(QPointF(resized.left, resized.top), QPointF(resized.right, resized.bottom));
         m_selImage = r;
     }
     if (m_selectionOptions & iesoMarkOuter)

@@ -21,7 +21,7 @@
 // layer's ScreenRect.
 
 #include "document/layer_view.h"
-#include "platform/ui/mouse_interaction.h"
+#include "document/mouse_interaction.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -53,6 +53,10 @@ public:
     /// When on, the view refits on every resize.
     bool AutoFit() const { return m_autoFit; }
     void SetAutoFit(bool on);
+    /// When on (a dialog's preview view), the view shows the whole image it holds, reduced to
+    /// fit and never enlarged, whenever the image or the viewport changes.
+    bool AutoShrink() const { return m_autoShrink; }
+    void SetAutoShrink(bool on);
     /// The zoom at which the whole image is shown as large as the viewport allows.
     double FitZoom() const;
     /// SetZoom(FitZoom()).
@@ -136,6 +140,7 @@ private:
     };
 
     void modelChanged();
+    void refitQuietly();
     void updateGeometry();
     void updateCursor(const QPoint& client);
     bool gripsShown() const;
@@ -151,6 +156,7 @@ private:
 
     TIELayerView* m_view = nullptr;
     bool m_autoFit = false;
+    bool m_autoShrink = false;
     bool m_updatingGeometry = false;
     TMouseInteraction m_interaction = kMouseNone;
     TIESelectionOptions m_selectionOptions = 0;

@@ -28,6 +28,12 @@ uint8_t tagOf(const TIELayerView& view, int layer = 0)
     return view.LayerAt(layer).Bitmap.ReadRGB(0, 0).r;
 }
 
+// The negative as its operation runs it: in the frame, honouring the selection.
+void negative(TIELayerView& view)
+{
+    view.Proc().Process("Negative", {}, true, NegativeBitmap);
+}
+
 } // namespace
 
 TEST(UndoHistory, LimitPushesOutTheOldestAndUndoStepsBack)
@@ -149,7 +155,7 @@ TEST(ProcessingFrame, AutoUndoKeepsOneCaptionedSnapshot)
 {
     TIELayerView preview; // a dialog's preview view: AutoUndo on, limit 1
     MakeSolid(preview.LayerAt(0).Bitmap, 3, 3, { 10, 20, 30 });
-    preview.Proc().Negative();
+    negative(preview);
     preview.Proc().SetTransparentColors({ 0, 0, 0 }, { 0, 0, 0 }, 0);
     EXPECT_EQ(preview.Proc().SnapshotCount(), 1);
     EXPECT_EQ(preview.Proc().SnapshotCaption(0), "SetTransparentColors");
@@ -162,13 +168,13 @@ TEST(ProcessingFrame, NoRasterDoesNothing)
     TIELayerView view;
     int changes = 0;
     view.OnChange = [&] { ++changes; };
-    view.Proc().Negative();
+    negative(view);
     view.Proc().SetTransparentColors({ 0, 0, 0 }, { 9, 9, 9 }, 0);
     view.Proc().Resample(10, 10, rfLinear);
     EXPECT_TRUE(view.Bitmap().IsEmpty());
     EXPECT_FALSE(view.Bitmap().HasAlphaPlane());
     EXPECT_EQ(changes, 0);
-    EXPECT_FALSE(view.Proc().BeginProcessing("x").proceed);
+    EXPECT_FALSE(view.Proc().Process("x", {}, true, [](TIEBitmap&) { FAIL(); }));
 }
 
 // A selection limits an operation to the masked pixels; everything else keeps its exact value,
@@ -181,7 +187,7 @@ TEST(ProcessingFrame, SelectionLimitsTheOperation)
     TIEBitmap before;
     before.Assign(view.Bitmap());
     view.SelectRect(2, 3, 6, 8);
-    view.Proc().Negative();
+    negative(view);
     const TIEBitmap& after = view.Bitmap();
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x) {

@@ -1,0 +1,210 @@
+#include "adjust/ui/parameter_form.h"
+
+#include "platform/ui/busy_cursor.h"
+#include "platform/ui/img_vect.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace borderlux {
+
+namespace {
+
+QString qstr(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// The preview view's grey background.
+constexpr uint32_t kPreviewBackground = RGBColor(128, 128, 128);
+
+QString initialText(const OperationParam& p)
+{
+    if (p.kind == ParamKind::Text || p.kind == ParamKind::File)
+        return qstr(p.defText);
+    return p.decimals > 0 ? QString::number(p.def, 'f', p.decimals)
+                          : QString::number(int64_t(p.def));
+}
+
+} // namespace
+
+ParameterDialog::ParameterDialog(const OperationHost& host, const OperationDef& def)
+    : QDialog(host.parent)
+    , m_host(host)
+    , m_def(def)
+{
+    const DialogLayout& layout = def.dialog;
+    setObjectName(qstr(layout.className));
+    setWindowTitle(qstr(layout.caption));
+    QFont font(qstr(layout.fontFamily));
+    font.setPixelSize(layout.fontPixelHeight);
+    setFont(font);
+
+    auto* column = new QVBoxLayout(this);
+    const bool hasPreview = !layout.previewCaption.empty();
+    if (hasPreview) {
+        auto* caption = new QLabel(qstr(layout.previewCaption), this);
+        caption->setObjectName(QStringLiteral("Label1"));
+        column->addWidget(caption);
+        m_preview.SetBackground(kPreviewBackground);
+        m_previewWidget = new TImgVect(this);
+        m_previewWidget->setObjectName(QStringLiteral("ImgView1"));
+        m_previewWidget->setFixedSize(layout.previewWidth, layout.previewHeight);
+        m_previewWidget->SetLayerView(&m_preview);
+        m_previewWidget->SetAutoShrink(true);
+        column->addWidget(m_previewWidget);
+    }
+
+    int labels = hasPreview ? 1 : 0;
+    int sliders = 0;
+    int edits = 0;
+    QAbstractSlider* liveSlider = nullptr;
+    for (size_t i = 0; i < def.params.size(); ++i) {
+        const OperationParam& p = def.params[i];
+        if (p.widget == ParamWidget::None)
+            continue;
+        auto* label = new QLabel(qstr(p.label), this);
+        label->setObjectName(QStringLiteral("Label%1").arg(++labels));
+        column->addWidget(label);
+        Control c { i };
+        if (p.widget == ParamWidget::Slider) {
+            auto* slider = new QSlider(Qt::Horizontal, this);
+            slider->setObjectName(QStringLiteral("TrackBar%1").arg(++sliders));
+            slider->setRange(int(p.min), int(p.max));
+            slider->setTickPosition(QSlider::TicksBelow);
+            column->addWidget(slider);
+            c.slider = slider;
+            if (!liveSlider)
+                liveSlider = slider;
+        } else {
+            auto* edit = new QLineEdit(this);
+            edit->setObjectName(QStringLiteral("Edit%1").arg(++edits));
+            column->addWidget(edit);
+            c.edit = edit;
+        }
+        m_controls.push_back(c);
+    }
+    column->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    if (hasPreview && !layout.previewOnChange) {
+        auto* preview = new QPushButton(QStringLiteral("Preview"), this);
+        preview->setObjectName(QStringLiteral("Button1"));
+        preview->setAutoDefault(false);
+        connect(preview, &QPushButton::clicked, this, &ParameterDialog::ShowPreview);
+        buttons->addWidget(preview);
+    }
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    ok->setObjectName(QStringLiteral("Button2"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("Button3"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    column->addLayout(buttons);
+
+    if (layout.width > 0 && layout.height > 0) {
+        if (layout.sizeable)
+            resize(layout.width, layout.height);
+        else
+            setFixedSize(layout.width, layout.height);
+    }
+
+    // The controls take the command's values; a slider with a live preview computes it once
+    // here, as its change handler runs when the position is set by code.
+    if (hasPreview && layout.previewOnChange && liveSlider)
+        connect(liveSlider, &QAbstractSlider::valueChanged, this, [this] {
+            if (m_built)
+                ShowPreview();
+        });
+    m_built = true;
+    for (const Control& c : m_controls) {
+        const OperationParam& p = def.params[c.param];
+        if (c.slider)
+            c.slider->setValue(int(p.def));
+        else
+            c.edit->setText(initialText(p));
+    }
+    // Whatever that drew, the dialog opens on the unchanged photo.
+    if (hasPreview)
+        ResetPreview();
+}
+
+ParameterDialog::~ParameterDialog()
+{
+    if (m_previewWidget)
+        m_previewWidget->SetLayerView(nullptr);
+}
+
+void ParameterDialog::ResetPreview()
+{
+    if (!m_host.document)
+        return;
+    m_preview.LayerAt(0).Bitmap.Assign(m_host.document->View().Bitmap());
+    m_preview.Changed();
+}
+
+bool ParameterDialog::ReadControls(ParamValues& values)
+{
+    ParamValues read = values;
+    for (const Control& c : m_controls) {
+        const OperationParam& p = m_def.params[c.param];
+        ParamValues::Value& v = read[c.param];
+        if (c.slider) {
+            v.number = c.slider->value();
+            v.given = true;
+            continue;
+        }
+        const QString text = c.edit->text();
+        std::string error;
+        if (p.kind == ParamKind::Integer) {
+            // The toolkit's conversion of an edit box: any whole number is taken as it is.
+            bool ok = false;
+            const int n = text.trimmed().toInt(&ok);
+            if (!ok) {
+                if (m_host.showMessage)
+                    m_host.showMessage(NotAnIntegerMessage(text), QStringLiteral("Borderlux"));
+                return false;
+            }
+            v.number = n;
+            v.given = true;
+        } else if (!ParseParamValue(p, text.trimmed().toStdString(), v, error)) {
+            if (m_host.showMessage)
+                m_host.showMessage(qstr(error), QStringLiteral("Borderlux"));
+            return false;
+        }
+    }
+    values = std::move(read);
+    return true;
+}
+
+void ParameterDialog::ShowPreview()
+{
+    std::unique_ptr<BusyCursor> busy;
+    if (m_def.dialog.busyPreview)
+        busy = std::make_unique<BusyCursor>();
+    ParamValues values = DefaultValues(m_def);
+    // Every preview starts from the unchanged photo, so previews never accumulate.
+    ResetPreview();
+    if (!ReadControls(values))
+        return;
+    ApplyToView(m_preview, m_def, values);
+}
+
+bool ParameterDialog::Run(ParamValues& values)
+{
+    if (exec() != QDialog::Accepted)
+        return false;
+    return ReadControls(values);
+}
+
+} // namespace borderlux
