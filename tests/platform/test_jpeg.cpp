@@ -78,8 +78,8 @@ std::vector<uint8_t> writtenByUs(const TIEBitmap& bmp, const TempDir& dir, const
 
 TEST(JpegRead, PixelsAreThoseOfDjpeg)
 {
-    if (access("/usr/bin/djpeg", X_OK) != 0)
-        GTEST_SKIP() << "/usr/bin/djpeg is not installed";
+    // scripts/setup installs it (libjpeg-turbo-progs); without it the comparison cannot run.
+    ASSERT_EQ(access("/usr/bin/djpeg", X_OK), 0) << "/usr/bin/djpeg is not installed";
     TempDir dir;
     const TIEBitmap pattern = test::MakePattern(203, 117);
     const TIEBitmap large = test::MakePattern(2000, 1100); // written in strips on several threads
