@@ -161,7 +161,11 @@ bool ParseStepArguments(const OperationDef& def, const std::vector<std::string>&
     size_t required = 0;
     for (const OperationParam& p : def.params)
         required += !p.IsNamedOption() && !p.optional;
-    if (i + required > last) {
+    // No value of a positional parameter starts with "--": that is the next step or option.
+    bool enough = i + required <= last;
+    for (size_t k = i; enough && k < i + required; ++k)
+        enough = !args[k].starts_with("--");
+    if (!enough) {
         error = def.cliStep + " needs " + std::to_string(required) + " parameter(s)";
         return false;
     }
@@ -189,7 +193,7 @@ bool ParseStepArguments(const OperationDef& def, const std::vector<std::string>&
             ParseParamValue(p, std::string(), values[k], error);
             continue;
         }
-        if (i >= last) {
+        if (i >= last || args[i].starts_with("--")) {
             error = p.cli + " needs a value";
             return false;
         }

@@ -127,13 +127,13 @@ ParameterDialog::ParameterDialog(const OperationHost& host, const OperationDef& 
                 ShowPreview();
         });
     m_built = true;
-    for (const Control& c : m_controls) {
-        const OperationParam& p = def.params[c.param];
+    // Edit boxes first, so a live preview run by a slider reads complete controls.
+    for (const Control& c : m_controls)
+        if (c.edit)
+            c.edit->setText(initialText(def.params[c.param]));
+    for (const Control& c : m_controls)
         if (c.slider)
-            c.slider->setValue(int(p.def));
-        else
-            c.edit->setText(initialText(p));
-    }
+            c.slider->setValue(int(def.params[c.param].def));
     // Whatever that drew, the dialog opens on the unchanged photo.
     if (hasPreview)
         ResetPreview();

@@ -57,6 +57,13 @@ expect "below the stamp" "$(pixel "$work/stamped.ppm" 27 27)" "27 27 7"
 expect "stamp beyond the right edge widens" "$(size "$work/wide.ppm")" "77 48"
 expect "uncovered area is background" "$(pixel "$work/wide.ppm" 70 0)" "0 0 255"
 
+# Its bottom-right grip dragged by (10, 2) with Alt: width 20, height Trunc(6 / 10 x 20) = 12,
+# so the stamp covers columns 27..46 and rows 21..32.
+"$cli" "$work/photo.ppm" --apply "$work/s1.ppm" --drag-grip 2 10 2 --alt "$work/grown.ppm"
+expect "grown stamp's last pixel" "$(pixel "$work/grown.ppm" 46 32)" "200 100 50"
+expect "below the grown stamp" "$(pixel "$work/grown.ppm" 46 33)" "46 33 7"
+expect "right of the grown stamp" "$(pixel "$work/grown.ppm" 47 21)" "47 21 7"
+
 # Undo takes the applied layers off again, newest first.
 "$cli" "$work/photo.ppm" --apply "$frame" --apply "$work/s1.ppm" --undo --undo "$work/undone.ppm"
 expect "two undos remove both layers" "$(pixel "$work/undone.ppm" 0 0)" "0 0 7"

@@ -108,6 +108,12 @@ private slots:
             << 100.0 << 2 << QPoint(30, -15) << true << QRect(100, 50, 110, 55) << "110 x 55";
         QTest::newRow("alt on a top corner moves the top")
             << 100.0 << 1 << QPoint(-11, 0) << true << QRect(100, 56, 69, 34) << "69 x 34";
+        // Alt ties the height to the width on the side grips too: the width is unchanged, so
+        // the height returns to Trunc(40 / 80 x 80) = 40, the edge opposite the grip staying.
+        QTest::newRow("alt on the bottom side")
+            << 100.0 << 7 << QPoint(0, 25) << true << QRect(100, 50, 80, 40) << "80 x 40";
+        QTest::newRow("alt on the top side")
+            << 100.0 << 6 << QPoint(0, -20) << true << QRect(100, 50, 80, 40) << "80 x 40";
         QTest::newRow("centre grip does nothing")
             << 100.0 << 8 << QPoint(40, 40) << false << QRect(100, 50, 80, 40) << "";
     }
