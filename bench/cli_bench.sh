@@ -70,6 +70,8 @@ make_input() { make_bench_photo "$IN" "$width" "$height" "$work"; }
 install_peers
 ensure_cli
 make_input
+# RUNS 0: only make the input (the other benchmarks use it).
+[ "$runs" -gt 0 ] || exit 0
 define_operations
 
 echo "Input: $IN ($(du -h "$IN" | cut -f1), ${width} x ${height}), quality 80 out, median of $runs runs"
