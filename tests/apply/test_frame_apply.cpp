@@ -234,6 +234,30 @@ TEST(ApplyFrame, CastleGivesAnAlphaFromRedLayerAndAColourKeyLayerSizedToThePhoto
             ASSERT_EQ(keyed.Bitmap.ReadAlpha(x, y), x <= 20 ? 0 : 255) << x << "," << y;
 }
 
+TEST(ApplyFrame, ColourKeyIsTheCentrePixelColumnWDiv2RowHDiv2)
+{
+    // Every pixel of the preview has its own colour (red x, green y), so exactly the pixel
+    // whose colour was taken as the key turns transparent and names itself. Odd and even
+    // sizes tell W div 2 from (W - 1) div 2 and from a rounded half.
+    const struct {
+        int w, h;
+    } sizes[] = { { 40, 30 }, { 41, 31 }, { 2, 3 }, { 1, 1 }, { 7, 2 } };
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
+        Document doc(120, 90);
+        const TIEBitmap preview
+            = MakeRaster(s.w, s.h, [](int x, int y) { return Rgb(uint8_t(x), uint8_t(y), 99); });
+        const FrameApplyResult r = ApplyFrameOrStamp(doc.view, "c1.png", {}, preview);
+        ASSERT_EQ(r.colourKeyLayer, 1);
+        TIEBitmap& keyed = doc.view.LayerAt(1).Bitmap;
+        ASSERT_TRUE(keyed.HasAlphaPlane());
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x)
+                ASSERT_EQ(keyed.ReadAlpha(x, y), x == s.w / 2 && y == s.h / 2 ? 0 : 255)
+                    << x << "," << y;
+    }
+}
+
 TEST(ApplyFrame, NothingSelectedOrNoRuleAddsNothingAndLeavesThePhotoCurrent)
 {
     for (const char* name : { "", "A012.PNG", "B1.png", "C1.png", "S1.png", "fire.PNG" }) {
