@@ -57,6 +57,22 @@ QColor fromBgr(uint32_t c)
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
+// A label that keeps its whole text and shows as much of it as its width allows, ending in
+// "...": the status bar's address panel is narrower than the address.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
+            fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+
 } // namespace
 
 TfrmMain::TfrmMain(const StartupContext& context, QWidget* parent)
@@ -88,6 +104,9 @@ TfrmMain::TfrmMain(const StartupContext& context, QWidget* parent)
     createCentralArea();
     createStatusBar();
     wireOwnCommands();
+    // The view's and the grid's menus are the only context menus; the toolkit's own popup
+    // for hiding the tool bar stays off.
+    setContextMenuPolicy(Qt::NoContextMenu);
 
     m_photo.OnMouseInteraction = [this](TMouseInteraction mi) { m_view->SetMouseInteraction(mi); };
     m_view->SetLayerView(&m_photo.View());
@@ -111,10 +130,9 @@ void TfrmMain::createCommands()
     for (const CommandDef& def : Commands()) {
         auto* a = new QAction(qstr(def.caption), this);
         a->setObjectName(qstr(def.name));
-        if (!def.hint.empty()) {
-            a->setStatusTip(qstr(def.hint));
+        // Hints are tool tips only: a status tip would replace the status bar's panels.
+        if (!def.hint.empty())
             a->setToolTip(qstr(def.hint));
-        }
         if (def.image >= 0)
             a->setIcon(QIcon(IconPath(def.image)));
         a->setCheckable(def.checkable);
@@ -234,7 +252,6 @@ QPushButton* TfrmMain::makeRowButton(QAction* action, const QString& caption)
         b->setText(caption.isEmpty() ? action->text() : caption);
         b->setIcon(action->icon());
         b->setToolTip(action->toolTip());
-        b->setStatusTip(action->statusTip());
         b->setEnabled(action->isEnabled());
     };
     sync();
@@ -341,11 +358,11 @@ void TfrmMain::createStatusBar()
     auto* name = new QLabel(QStringLiteral("Borderlux"), bar);
     name->setObjectName(QStringLiteral("StatusPanel0"));
     name->setFixedWidth(100);
-    auto* site = new QLabel(QString::fromLatin1(kWebSiteCaption), bar);
+    auto* site = new ElidedLabel(QString::fromLatin1(kWebSiteCaption), bar);
     site->setObjectName(QStringLiteral("StatusPanel1"));
-    site->setMinimumWidth(50);
+    site->setFixedWidth(50);
     bar->addWidget(name);
-    bar->addWidget(site, 1);
+    bar->addWidget(site);
 }
 
 // --- Start-up -------------------------------------------------------------------------------
@@ -545,6 +562,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     // show is after the window's own resize; the column count is set from the grid's final size.
     if (watched == m_grid && event->type() == QEvent::Resize)
         emit FormResize();
+    // The status bar's two panels never change: no hint or status tip from inside the window
+    // may put a message over them.
+    if (event->type() == QEvent::StatusTip) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this)
+            return true;
+    }
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);

@@ -2,6 +2,7 @@
 // library panel's Hide/Show, the document commands Open, Undo, Cancel, Merge and Delete, the
 // context menu's enabling, F1, the form settings, and layer handles on the real view.
 
+#include "app/core/web_links.h"
 #include "app/gui/frm_main.h"
 #include "app/gui/main_window_factory.h"
 #include "library/ui/img_m_view.h"
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -21,10 +23,12 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <filesystem>
 
@@ -255,7 +259,8 @@ private slots:
         QVERIFY(a);
         QCOMPARE(a->objectName(), name);
         QCOMPARE(a->text(), caption);
-        QCOMPARE(a->statusTip(), hint);
+        // Hints are tool tips only: a status tip would replace the status bar's fixed panels.
+        QVERIFY(a->statusTip().isEmpty());
         if (!hint.isEmpty())
             QCOMPARE(a->toolTip(), hint);
         QCOMPARE(!a->icon().isNull(), icon);
@@ -308,6 +313,60 @@ private slots:
         QVERIFY(hide);
         QCOMPARE(hide->text(), QString("Hide"));
         QVERIFY(!m_w->findChild<QPushButton*>("Button_Apply")->isEnabled());
+    }
+
+    void statusBarPanelsNeverChange()
+    {
+        QStatusBar* bar = m_w->statusBar();
+        auto* name = bar->findChild<QLabel*>("StatusPanel0");
+        auto* site = bar->findChild<QLabel*>("StatusPanel1");
+        QVERIFY(name);
+        QVERIFY(site);
+        auto expectPanels = [&](const char* after) {
+            QVERIFY2(bar->currentMessage().isEmpty(), after);
+            QVERIFY2(name->isVisible() && site->isVisible(), after);
+            QCOMPARE(name->text(), QString("Borderlux"));
+            QCOMPARE(name->width(), 100);
+            // The address keeps its full text and is elided in the panel's 50 pixels.
+            QCOMPARE(site->text(), QString::fromLatin1(kWebSiteCaption));
+            QCOMPARE(site->width(), 50);
+        };
+        expectPanels("at start");
+
+        // Hovering a tool button and a menu entry, as the toolkit reports them.
+        auto* toolBar = m_w->findChild<QToolBar*>("ToolBar_Main");
+        QWidget* button = toolBar->widgetForAction(cmd("acOpenFile"));
+        QVERIFY(button);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(button, &enter);
+        expectPanels("entering a tool button");
+        cmd("acSaveFile")->showStatusText(m_w->menuBar());
+        expectPanels("hovering a menu entry");
+        QApplication::sendEvent(m_w->findChild<QPushButton*>("Button_Hide"), &enter);
+        expectPanels("entering a button of the row");
+        // Not even a status tip set by someone else gets through.
+        QStatusTipEvent tip(QStringLiteral("a passing hint"));
+        QApplication::sendEvent(button, &tip);
+        expectPanels("a stray status tip");
+    }
+
+    void onlyTheTwoContextMenus()
+    {
+        // Right-clicks on the menu bar, the tool bar, a tool button and the status bar open no
+        // menu: the toolkit's own popup for showing and hiding bars is switched off.
+        auto* toolBar = m_w->findChild<QToolBar*>("ToolBar_Main");
+        const QList<QWidget*> places { m_w->menuBar(), toolBar,
+            toolBar->widgetForAction(cmd("acZoomB")), m_w->statusBar() };
+        for (QWidget* w : places) {
+            QVERIFY(w);
+            const QPoint at(w->width() - 3, w->height() / 2);
+            QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+            QApplication::sendEvent(w, &e);
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup)
+                popup->close();
+            QVERIFY2(!popup, qPrintable(w->objectName() + " opened a menu"));
+        }
     }
 
     void laterCommandsStayDisabledUntilWired()
