@@ -510,28 +510,39 @@ void TfrmMain::acWebSiteExecute()
 
 // --- Layer handles and drag and drop --------------------------------------------------------
 
+namespace {
+
+// Outline and grips: a solid 2-pixel pen in the outline colour, copied without antialiasing.
+void setHandlePen(QPainter& canvas)
+{
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    canvas.setPen(QPen(QColor(0, 128, 0), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+}
+
+} // namespace
+
 void TfrmMain::ImgView_MainDrawLayerBox(TImgVect& view, QPainter& canvas, int layer)
 {
     const IERect r = view.LayerView()->LayerAt(layer).ScreenRect;
     canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    canvas.setPen(QPen(QColor(0, 128, 0), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    setHandlePen(canvas);
     canvas.setBrush(Qt::NoBrush);
-    // One pixel outside the area the layer was drawn in: the 2-pixel pen straddles the line
-    // through the pixel centres just outside the rectangle.
-    canvas.drawRect(QRectF(r.left - 1, r.top - 1, r.right - r.left + 1, r.bottom - r.top + 1));
+    // ScreenRect's right and bottom are exclusive. The 2-pixel pen straddles the path by a pixel
+    // on each side, so a path one pixel out on every side paints the two pixels just outside
+    // the layer and none of the layer's own.
+    canvas.drawRect(QRectF(r.left - 1, r.top - 1, r.right - r.left + 2, r.bottom - r.top + 2));
     canvas.restore();
 }
 
 void TfrmMain::ImgView_MainDrawLayerGrip(TImgVect&, QPainter& canvas, int, int, const QRect& rect)
 {
     canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, true);
-    canvas.setPen(QPen(QColor(0, 128, 0), 1));
+    setHandlePen(canvas);
     canvas.setBrush(QColor(0, 255, 0));
-    canvas.drawEllipse(QRectF(rect.left() - 1, rect.top() - 1, rect.width() + 2, rect.height() + 2)
-                           .adjusted(0.5, 0.5, -0.5, -0.5));
+    // The grip rectangle is 11 x 11 around its point; with the pen reaching a pixel beyond the
+    // path the disc covers 13 x 13, centred on the point.
+    canvas.drawEllipse(QRectF(rect));
     canvas.restore();
 }
 

@@ -725,6 +725,66 @@ private slots:
 
     // --- Layer handles on the real view -------------------------------------------------
 
+    void outlineLiesOutsideTheLayerAndGripsAreSolidDiscs()
+    {
+        openPhoto(m_png);
+        const QColor stampColour(0, 0, 255);
+        const int stamp = addLayer(view(), 60, 40, 60, 40, RGBColor(0, 0, 255));
+        photo().SetMouseInteraction(kMouseMoveResize);
+        TImgVect* v = m_w->ImgView_Main();
+        v->SetZoom(100);
+        const QColor outline(0, 128, 0), fill(0, 255, 0);
+
+        // A locked layer shows the outline alone: a 2-pixel ring just outside ScreenRect
+        // (right and bottom exclusive), and not one of its pixels inside.
+        view().LayerAt(stamp).Locked = true;
+        QImage shot = v->viewport()->grab().toImage();
+        const IERect r = view().LayerAt(stamp).ScreenRect;
+        QCOMPARE(r.right - r.left, 60);
+        for (int y = r.top - 3; y <= r.bottom + 2; ++y)
+            for (int x = r.left - 3; x <= r.right + 2; ++x) {
+                const bool inside = r.contains(x, y);
+                const bool ring = !inside && x >= r.left - 2 && x <= r.right + 1 && y >= r.top - 2
+                    && y <= r.bottom + 1;
+                const QColor c = shot.pixelColor(x, y);
+                if (inside)
+                    QVERIFY2(c == stampColour, qPrintable(QString("inside %1,%2").arg(x).arg(y)));
+                else if (ring)
+                    QVERIFY2(c == outline, qPrintable(QString("ring %1,%2").arg(x).arg(y)));
+                else
+                    QVERIFY2(c != outline, qPrintable(QString("beyond %1,%2").arg(x).arg(y)));
+            }
+
+        // Unlocked, the grips come too: each a 13-pixel disc on its point, a 2-pixel rim of
+        // the outline colour around the fill, drawn without antialiasing. The centre grip
+        // lies on the stamp's own colour, so every pixel of it tells.
+        view().LayerAt(stamp).Locked = false;
+        shot = v->viewport()->grab().toImage();
+        const QPoint c = TImgVect::GripRect(r, 8).center();
+        QCOMPARE(c, QPoint(r.left + 30, r.top + 20));
+        int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+        for (int y = c.y() - 9; y <= c.y() + 9; ++y)
+            for (int x = c.x() - 9; x <= c.x() + 9; ++x) {
+                const QColor p = shot.pixelColor(x, y);
+                QVERIFY2(p == stampColour || p == outline || p == fill,
+                    qPrintable(QString("blended %1,%2: %3").arg(x).arg(y).arg(p.name())));
+                if (p != stampColour) {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+            }
+        QCOMPARE(
+            QRect(QPoint(minX, minY), QPoint(maxX, maxY)), QRect(c - QPoint(6, 6), QSize(13, 13)));
+        for (int d = -6; d <= 6; ++d) {
+            const QColor expected = std::abs(d) >= 5 ? outline : fill;
+            QCOMPARE(shot.pixelColor(c.x() + d, c.y()), expected);
+            QCOMPARE(shot.pixelColor(c.x(), c.y() + d), expected);
+        }
+        // The corner grips are drawn over the outline.
+        QCOMPARE(shot.pixelColor(r.right, r.bottom), fill);
+        QCOMPARE(shot.pixelColor(r.right + 6, r.bottom), outline);
+    }
+
     void layerHandlesOnTheMainView_data()
     {
         QTest::addColumn<double>("zoom");
