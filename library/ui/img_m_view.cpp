@@ -442,8 +442,9 @@ void TImgMView::mousePressEvent(QMouseEvent* event)
             userSelect(index);
     }
     // ImgMViewMainMouseDown: the left button arms a drag that starts once the pointer has
-    // moved far enough, so a plain click stays a click.
-    m_dragArmed = event->button() == Qt::LeftButton && index >= 0;
+    // moved far enough, so a plain click stays a click. A press on empty grid space arms it
+    // too: the drag carries the selected item, as a drop applies that one.
+    m_dragArmed = event->button() == Qt::LeftButton;
     m_pressPos = event->position().toPoint();
     event->accept();
 }
@@ -497,9 +498,8 @@ void TImgMView::contextMenuEvent(QContextMenuEvent* event)
 
 void TImgMView::startDrag()
 {
+    // With nothing selected the drag still runs; dropping it applies nothing.
     const int index = m_selected;
-    if (index < 0)
-        return;
     Q_EMIT dragStarting(index);
     auto* drag = new QDrag(this);
     drag->setMimeData(thumbnailMimeData(imageFileName(index)));
@@ -515,7 +515,8 @@ QMimeData* TImgMView::thumbnailMimeData(const QString& path)
 {
     auto* mime = new QMimeData;
     mime->setData(QLatin1String(ThumbnailMimeType), path.toUtf8());
-    mime->setUrls({ QUrl::fromLocalFile(path) });
+    if (!path.isEmpty())
+        mime->setUrls({ QUrl::fromLocalFile(path) });
     return mime;
 }
 

@@ -13,9 +13,10 @@
 //
 // Events: ImageSelect only for selections the user makes with the mouse (a click or the wheel);
 // setSelectedImage never emits it. A double-click on an item emits ImageDblClick. A left-button
-// drag that moves 5 pixels starts a QDrag carrying ThumbnailMimeType (the UTF-8 path of the
-// selected item) and text/uri-list, with the grid as the drag source. The grid accepts every
-// drag over itself; a drop on it does nothing.
+// drag that moves 5 pixels, from an item or from empty grid space, starts a QDrag carrying
+// ThumbnailMimeType (the UTF-8 path of the selected item, empty when none is) and
+// text/uri-list, with the grid as the drag source. The grid accepts every drag over itself; a
+// drop on it does nothing.
 //
 // Indexes are 0-based; -1 means "none". Functions taking an index ignore one out of range.
 
@@ -130,8 +131,8 @@ public:
 
     /// True when a drag carries a thumbnail of a grid (for drop targets such as the main view).
     static bool isThumbnailDrag(const QMimeData* mime);
-    /// The data a drag of the item at path carries: ThumbnailMimeType and text/uri-list. The
-    /// caller owns it.
+    /// The data a drag of the item at path carries: ThumbnailMimeType and, for a non-empty
+    /// path, text/uri-list. The caller owns it.
     static QMimeData* thumbnailMimeData(const QString& path);
 
 Q_SIGNALS:
@@ -142,7 +143,7 @@ Q_SIGNALS:
     /// The context menu was asked for at a global position (after a right click selected the
     /// item under the pointer).
     void contextMenuRequested(const QPoint& globalPos);
-    /// A drag of item index is about to start.
+    /// A drag of the selected item index (-1 when none is selected) is about to start.
     void dragStarting(int index);
     /// A thumbnail arrived (index at the time it arrived).
     void thumbnailLoaded(int index);

@@ -248,9 +248,10 @@ void TestThumbnailGrid::dragStartsAfterFivePixels()
     grid.show();
     QSignalSpy starting(&grid, &TImgMView::dragStarting);
     const QPoint at = grid.cellRect(1).center();
-    auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(pos), grid.viewport()->mapToGlobal(QPointF(pos)),
-            Qt::LeftButton, buttons, {});
+    auto send = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
+                    Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent event(
+            type, QPointF(pos), grid.viewport()->mapToGlobal(QPointF(pos)), button, buttons, {});
         QCoreApplication::sendEvent(grid.viewport(), &event);
     };
     send(QEvent::MouseButtonPress, at, Qt::LeftButton);
@@ -260,6 +261,21 @@ void TestThumbnailGrid::dragStartsAfterFivePixels()
     send(QEvent::MouseMove, at + QPoint(5, 0), Qt::LeftButton);
     QCOMPARE(starting.count(), 1);
     QCOMPARE(starting.first().first().toInt(), 1);
+    send(QEvent::MouseButtonRelease, at + QPoint(5, 0), Qt::NoButton);
+
+    // A press on empty grid space starts a drag as well; it carries the item still selected,
+    // which a drop on the view then applies. The right button starts none.
+    const QPoint empty = grid.cellRect(3).center();
+    QCOMPARE(grid.imageAt(empty), -1);
+    send(QEvent::MouseButtonPress, empty, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, empty + QPoint(0, 9), Qt::RightButton, Qt::NoButton);
+    send(QEvent::MouseButtonRelease, empty + QPoint(0, 9), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(starting.count(), 1);
+    send(QEvent::MouseButtonPress, empty, Qt::LeftButton);
+    send(QEvent::MouseMove, empty + QPoint(0, -5), Qt::LeftButton);
+    QCOMPARE(starting.count(), 2);
+    QCOMPARE(starting.last().first().toInt(), 1);
+    QCOMPARE(grid.selectedImage(), 1);
 
     // What the main view receives on a drop.
     const std::unique_ptr<QMimeData> mime(TImgMView::thumbnailMimeData("/nowhere/b.png"));
