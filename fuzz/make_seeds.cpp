@@ -1,6 +1,7 @@
 // Writes the starting corpus of the fuzz targets: small files of every reader in a few of its
 // variants, made by our own writers or spelled out byte by byte.
-// Usage: fuzz_seeds FOLDER  (creates FOLDER/jpeg, FOLDER/png, FOLDER/bmp, FOLDER/pnm, FOLDER/pcx)
+// Usage: fuzz_seeds FOLDER  (creates FOLDER/jpeg, FOLDER/png, FOLDER/bmp, FOLDER/pnm, FOLDER/pcx,
+// FOLDER/jp2)
 
 #include "platform/image_io/image_io.h"
 
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char* sub : { "jpeg", "png", "bmp", "pnm", "pcx" })
+    for (const char* sub : { "jpeg", "png", "bmp", "pnm", "pcx", "jp2" })
         std::filesystem::create_directories(root / sub);
     const std::string scratch = (root / "scratch").string();
     int failures = 0;
@@ -119,5 +120,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 768; ++i)
         indexed.push_back(uint8_t(i * 7));
     writeAll(root / "pcx/indexed.pcx", indexed);
+
+    writeAll(root / "jp2/rgb.jp2", viaWriter(pattern(9, 5, false), "jp2"));
+    writeAll(root / "jp2/codestream.j2k", viaWriter(pattern(40, 33, false), "j2k"));
     return failures == 0 ? 0 : 1;
 }

@@ -208,7 +208,7 @@ int runSingle(const std::vector<std::string>& args, const WriteOptions& writeOpt
     if (runNeedsQt({ input }, outputExt, plan))
         ensureQt(argv0);
     if (!CanWriteExtension(outputExt))
-        return fail("cannot write '" + output + "': unknown or read-only file type", 2);
+        return fail("cannot write '" + output + "': " + WriteRefusal(outputExt), 2);
 
     error = processPhoto(input, output, plan, writeOptions, timer);
     return error.empty() ? 0 : fail(error);
@@ -252,7 +252,7 @@ int runBatch(const std::vector<std::string>& args, const WriteOptions& writeOpti
         const std::string counter = "[" + std::to_string(k + 1) + "/" + std::to_string(n) + "] ";
         std::string reason;
         if (!CanWriteExtension(LowerExtension(output)))
-            reason = "cannot write '" + output + "': unknown or read-only file type";
+            reason = "cannot write '" + output + "': " + WriteRefusal(LowerExtension(output));
         else
             reason = processPhoto(photo, output, plan, writeOptions, timer);
         if (reason.empty()) {

@@ -58,6 +58,11 @@ ImageIOResult ReadPng(const uint8_t* data, size_t size, TIEBitmap& bmp, const Re
 ImageIOResult ReadBmp(const uint8_t* data, size_t size, TIEBitmap& bmp, const ReadOptions& options);
 ImageIOResult ReadPnm(const uint8_t* data, size_t size, TIEBitmap& bmp, const ReadOptions& options);
 ImageIOResult ReadPcx(const uint8_t* data, size_t size, TIEBitmap& bmp, const ReadOptions& options);
+/// JP2 files and bare J2K codestreams, told apart by their signature.
+ImageIOResult ReadJpeg2000(
+    const uint8_t* data, size_t size, TIEBitmap& bmp, const ReadOptions& options);
+/// True when data starts with the signature of a JP2 file or a J2K codestream.
+bool IsJpeg2000(const uint8_t* data, size_t size);
 /// Any format of Qt's image plugins; ext picks the plugin (lower case, no dot).
 ImageIOResult ReadWithQt(const uint8_t* data, size_t size, std::string_view ext, TIEBitmap& bmp,
     const ReadOptions& options);
@@ -74,6 +79,12 @@ ImageIOResult WriteBmp(ByteSink& sink, const TIEBitmap& bmp);
 ImageIOResult WritePnm(ByteSink& sink, const TIEBitmap& bmp, std::string_view ext);
 ImageIOResult WriteGif(ByteSink& sink, const TIEBitmap& bmp);
 ImageIOResult WritePcx(ByteSink& sink, const TIEBitmap& bmp);
+/// A DCX holding one page, the PCX WritePcx writes.
+ImageIOResult WriteDcx(ByteSink& sink, const TIEBitmap& bmp);
+/// Lossless JPEG 2000: a JP2 file, or a bare codestream when codestream is set.
+ImageIOResult WriteJpeg2000(ByteSink& sink, const TIEBitmap& bmp, bool codestream);
+/// A flat Photoshop document: 8-bit RGB, PackBits-coded, no layers.
+ImageIOResult WritePsd(ByteSink& sink, const TIEBitmap& bmp);
 ImageIOResult WriteTga(ByteSink& sink, const TIEBitmap& bmp);
 /// eps selects the EPSF header.
 ImageIOResult WritePostScript(ByteSink& sink, const TIEBitmap& bmp, bool eps);

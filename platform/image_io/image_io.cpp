@@ -109,6 +109,17 @@ std::string errnoText(int error)
     return std::strerror(error);
 }
 
+// The vector, layer and combined picture files: listed among the readable types, but without
+// a public description of their contents they can be neither read nor written.
+bool isUndescribedFormat(std::string_view ext)
+{
+    return ext == "iev" || ext == "lyr" || ext == "all";
+}
+
+constexpr const char* kUndescribedFormats
+    = "the vector, layer and combined picture files (.iev, .lyr, .all) have no public "
+      "description";
+
 // A file named for one of our own formats but holding another is read by what it holds:
 // photos renamed by hand are common, and the signatures cannot be mistaken for each other.
 ImageFormat sniff(const uint8_t* data, size_t size)
@@ -119,6 +130,8 @@ ImageFormat sniff(const uint8_t* data, size_t size)
         return ImageFormat::Png;
     if (size >= 2 && data[0] == 'B' && data[1] == 'M')
         return ImageFormat::Bmp;
+    if (imageio::IsJpeg2000(data, size))
+        return ImageFormat::Jpeg2000;
     return ImageFormat::Unknown;
 }
 
@@ -152,10 +165,15 @@ ImageIOResult readFromMemory(const uint8_t* data, size_t size, ImageFormat forma
         return imageio::ReadPnm(data, size, bmp, options);
     case ImageFormat::Pcx:
         return imageio::ReadPcx(data, size, bmp, options);
+    case ImageFormat::Jpeg2000:
+        return imageio::ReadJpeg2000(data, size, bmp, options);
     case ImageFormat::Pdf:
     case ImageFormat::PostScript:
         return ImageIOResult::failure("PostScript and PDF files can only be written");
     default:
+        if (isUndescribedFormat(ext))
+            return ImageIOResult::failure(
+                "cannot read ." + std::string(ext) + " files: " + kUndescribedFormats);
         return imageio::ReadWithQt(
             data, size, ext.empty() ? defaultExtension(format) : ext, bmp, options);
     }
@@ -255,7 +273,11 @@ ImageIOResult encode(imageio::ByteSink& sink, const TIEBitmap& bmp, std::string_
     case ImageFormat::Gif:
         return imageio::WriteGif(sink, bmp);
     case ImageFormat::Pcx:
-        return imageio::WritePcx(sink, bmp);
+        return ext == "dcx" ? imageio::WriteDcx(sink, bmp) : imageio::WritePcx(sink, bmp);
+    case ImageFormat::Jpeg2000:
+        return imageio::WriteJpeg2000(sink, bmp, ext != "jp2");
+    case ImageFormat::Psd:
+        return imageio::WritePsd(sink, bmp);
     case ImageFormat::Tga:
         return imageio::WriteTga(sink, bmp);
     case ImageFormat::PostScript:
@@ -317,9 +339,10 @@ bool CanWriteExtension(std::string_view ext)
     case ImageFormat::Tga:
     case ImageFormat::PostScript:
     case ImageFormat::Pdf:
-        return true;
     case ImageFormat::Pcx:
-        return lower == "pcx"; // DCX is a multi-page container we do not write
+    case ImageFormat::Jpeg2000:
+    case ImageFormat::Psd:
+        return true;
     case ImageFormat::Tiff:
         return imageio::QtCanWrite("tiff");
     case ImageFormat::Ico:
@@ -331,6 +354,20 @@ bool CanWriteExtension(std::string_view ext)
     }
 }
 
+std::string WriteRefusal(std::string_view ext)
+{
+    const std::string lower = lowered(ext);
+    if (lower.empty())
+        return "the file name has no extension";
+    if (CanWriteExtension(lower))
+        return {};
+    if (isUndescribedFormat(lower))
+        return std::string(kUndescribedFormats) + "; choose another type, such as .png or .jpg";
+    if (IsAcceptedReadExtension(lower))
+        return "." + lower + " files can only be read";
+    return "unknown file type ." + lower;
+}
+
 bool UsesQtCodec(std::string_view ext, bool forWriting)
 {
     switch (FormatForExtension(lowered(ext))) {
@@ -339,10 +376,12 @@ bool UsesQtCodec(std::string_view ext, bool forWriting)
     case ImageFormat::Bmp:
     case ImageFormat::Pnm:
     case ImageFormat::Pcx:
+    case ImageFormat::Jpeg2000:
         return false;
     case ImageFormat::Gif:
     case ImageFormat::Tga:
     case ImageFormat::PostScript:
+    case ImageFormat::Psd:
         return !forWriting;
     default:
         return true;
@@ -406,8 +445,9 @@ ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp, const Wr
         return ImageIOResult::failure("the picture is empty");
     const std::string ext = LowerExtension(path);
     if (!CanWriteExtension(ext))
-        return ImageIOResult::failure(
-            ext.empty() ? "the file name has no extension" : "cannot write ." + ext + " files");
+        return ImageIOResult::failure(ext.empty()
+                ? WriteRefusal(ext)
+                : "cannot write ." + ext + " files: " + WriteRefusal(ext));
     const ImageFormat format = FormatForExtension(ext);
 
     // Write through a symbolic link to the file it names, so the link survives.

@@ -64,6 +64,11 @@ bool IsAcceptedReadExtension(std::string_view ext);
 /// True when the writer can write ext (any case, no dot).
 bool CanWriteExtension(std::string_view ext);
 
+/// Why the writer refuses ext (any case, no dot), as the end of a message ("cannot write
+/// 'a.lyr': " + reason): read-only types, the undescribed .iev, .lyr and .all files, unknown
+/// types, no extension. Empty when the writer can write it.
+std::string WriteRefusal(std::string_view ext);
+
 /// True when reading (or writing) files of this extension goes through Qt's image plugins or
 /// painting, which need a QGuiApplication to exist; false for the formats of our own codecs.
 /// Unknown extensions count as Qt's.
@@ -74,8 +79,9 @@ struct ReadOptions {
     int64_t maxPixels = int64_t(1) << 28;
     /// Turn JPEG photos upright by their EXIF orientation tag.
     bool applyExifOrientation = true;
-    /// When > 0, a JPEG may be decoded with DCT scaling (1/2, 1/4, 1/8) to the smallest size
-    /// that still covers minWidth x minHeight; other formats ignore it. For thumbnails.
+    /// When > 0, a JPEG may be decoded with DCT scaling (1/2, 1/4, 1/8), and a JPEG 2000 file
+    /// at a reduced resolution level (halving as often as its levels allow), to the smallest
+    /// size that still covers minWidth x minHeight; other formats ignore it. For thumbnails.
     int minWidth = 0;
     int minHeight = 0;
 };
@@ -102,8 +108,11 @@ struct WriteOptions {
 /// Formats: JPEG at jpegQuality (4:2:0), PNG (RGBA when there is transparency), BMP 24-bit,
 /// PPM/PXM P6, PGM P5 and PBM P4 (grey (21 R + 71 G + 8 B) div 100, 128 and above white),
 /// TIFF with LZW, GIF with a fixed 6 x 7 x 6 colour cube (alpha below 128 transparent),
-/// PCX 24-bit RLE, TGA 24-bit, ICO (at most 256 x 256) and WBMP through Qt, PostScript/EPS
-/// (one page, a pixel per point) and PDF (one page of the picture's size).
+/// PCX 24-bit RLE, DCX (one such PCX page), TGA 24-bit, ICO (at most 256 x 256) and WBMP
+/// through Qt, JPEG 2000 lossless through OpenJPEG (.jp2 a JP2 file; .j2k, .jpc, .j2c a bare
+/// codestream), PSD (flat 8-bit RGB, PackBits), PostScript/EPS (one page, a pixel per point)
+/// and PDF (one page of the picture's size). The vector, layer and combined picture files
+/// (.iev, .lyr, .all) are refused: they have no public description (see WriteRefusal).
 ImageIOResult WriteImage(
     const std::string& path, const TIEBitmap& bmp, const WriteOptions& options = {});
 

@@ -1,5 +1,6 @@
 // PCX (and the first page of a DCX): 1-bit, 4-plane 16-colour, 8-bit paletted and 24-bit
-// files, run-length coded. Writing is always 24-bit in three planes.
+// files, run-length coded. Writing is always 24-bit in three planes; a DCX is written as a
+// one-page container around such a PCX.
 
 #include "platform/image_io/codecs.h"
 
@@ -22,6 +23,8 @@ ImageIOResult fail(const char* why)
 }
 
 constexpr uint32_t kDcxMagic = 987654321;
+// A DCX starts with its magic number and a table of 1024 page offsets, ended by a zero entry.
+constexpr uint32_t kDcxPageTableEntries = 1024;
 
 } // namespace
 
@@ -181,6 +184,21 @@ ImageIOResult WritePcx(ByteSink& sink, const TIEBitmap& bmp)
         sink.write(coded.data(), coded.size());
     }
     return ImageIOResult::success();
+}
+
+ImageIOResult WriteDcx(ByteSink& sink, const TIEBitmap& bmp)
+{
+    if (bmp.Width() > 65535 || bmp.Height() > 65535)
+        return ImageIOResult::failure("the picture is too large for a DCX file");
+    std::vector<uint8_t> header(4 * (1 + size_t(kDcxPageTableEntries)), 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put32(0, kDcxMagic);
+    put32(4, uint32_t(header.size())); // the only page follows the table
+    sink.write(header.data(), header.size());
+    return WritePcx(sink, bmp);
 }
 
 } // namespace borderlux::imageio

@@ -28,6 +28,7 @@ private slots:
         QVERIFY(filters.first().startsWith("All pictures ("));
         QVERIFY(filters.first().contains("*.jpg"));
         QVERIFY(filters.first().contains("*.png"));
+        QVERIFY(filters.first().contains("*.jp2"));
         // Write-only formats are no pictures to open.
         QVERIFY(!filters.join(' ').contains("*.pdf"));
         QCOMPARE(dialog.selectedNameFilter(), filters.first());
@@ -73,7 +74,8 @@ private slots:
             QCOMPARE(dialog.selectedNameFilter(), filters.first());
             QCOMPARE(filters.last(), QString("*.jpg"));
             // What only the writer knows is offered; what it cannot write is not.
-            QVERIFY(filters.first().contains("*.pdf"));
+            for (const char* type : { "*.pdf", "*.jp2", "*.j2k", "*.dcx", "*.psd" })
+                QVERIFY2(filters.first().contains(type), type);
             QVERIFY(!filters.join(' ').contains("*.webp"));
             QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(folder).canonicalPath());
         }

@@ -136,35 +136,42 @@ TEST(ImageWrite, ReplacesTheTargetKeepingItsPermissions)
 // approximately for the lossy ones; the write-only types by their signature.
 TEST(ImageWrite, EveryWritableTypeRoundTrips)
 {
+    using namespace std::string_view_literals;
     TempDir dir;
     const int w = 37, h = 23; // odd sizes exercise row padding
     TIEBitmap pattern = test::MakePattern(w, h);
     const struct {
         const char* ext;
         int maxError; // per channel, or for JPEG the mean; -1: not read back
-        const char* signature;
+        std::string_view signature; // with the NUL bytes some signatures hold
     } cases[] = {
-        { "png", 0, "\x89PNG" },
-        { "bmp", 0, "BM" },
-        { "ppm", 0, "P6" },
-        { "pxm", 0, "P6" },
-        { "tga", 0, nullptr },
-        { "pcx", 0, nullptr },
-        { "tif", 0, nullptr },
-        { "gif", 26, "GIF8" },
-        { "jpg", 12, "\xFF\xD8\xFF" },
-        { "ico", 0, nullptr },
-        { "ps", -1, "%!PS-Adobe-3.0\n" },
-        { "eps", -1, "%!PS-Adobe-3.0 EPSF-3.0\n" },
-        { "pdf", -1, "%PDF-" },
+        { "png", 0, "\x89PNG"sv },
+        { "bmp", 0, "BM"sv },
+        { "ppm", 0, "P6"sv },
+        { "pxm", 0, "P6"sv },
+        { "tga", 0, {} },
+        { "pcx", 0, {} },
+        { "dcx", 0, "\xB1\x68\xDE\x3A\x04\x10\0\0\0\0\0\0"sv }, // page 1 at 4100, then 0
+        { "jp2", 0, "\0\0\0\x0CjP  \r\n\x87\n"sv },
+        { "j2k", 0, "\xFF\x4F\xFF\x51"sv },
+        { "jpc", 0, "\xFF\x4F\xFF\x51"sv },
+        { "j2c", 0, "\xFF\x4F\xFF\x51"sv },
+        { "psd", -1, "8BPS\0\x01"sv }, // read back by Pillow in the CLI's format test
+        { "tif", 0, {} },
+        { "gif", 26, "GIF8"sv },
+        { "jpg", 12, "\xFF\xD8\xFF"sv },
+        { "ico", 0, {} },
+        { "ps", -1, "%!PS-Adobe-3.0\n"sv },
+        { "eps", -1, "%!PS-Adobe-3.0 EPSF-3.0\n"sv },
+        { "pdf", -1, "%PDF-"sv },
     };
     for (const auto& c : cases) {
         const std::string path = dir.file(std::string("out.") + c.ext);
         const ImageIOResult written = WriteImage(path, pattern);
         ASSERT_TRUE(written) << c.ext << ": " << written.reason;
         const std::vector<uint8_t> bytes = test::ReadBytes(path);
-        if (c.signature) {
-            const size_t n = std::min(bytes.size(), std::strlen(c.signature));
+        if (!c.signature.empty()) {
+            const size_t n = std::min(bytes.size(), c.signature.size());
             EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + ptrdiff_t(n)), c.signature)
                 << c.ext;
         }
