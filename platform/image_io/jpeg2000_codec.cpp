@@ -227,11 +227,27 @@ struct Channel {
     void convertRow(uint32_t y, uint32_t outWidth, uint8_t* out, int stride) const
     {
         const int32_t* src = data + size_t(row[y]) * width;
-        for (uint32_t x = 0; x < outWidth; ++x) {
-            int64_t v = int64_t(src[column.empty() ? x : column[x]]) + offset;
-            v = std::clamp<int64_t>(v, 0, max);
-            out[size_t(x) * size_t(stride)]
-                = table.empty() ? uint8_t(v >> shift) : table[size_t(v)];
+        if (table.empty())
+            convert(src, outWidth, out, size_t(stride),
+                [this](int64_t v) { return uint8_t(v >> shift); });
+        else
+            convert(
+                src, outWidth, out, size_t(stride), [this](int64_t v) { return table[size_t(v)]; });
+    }
+
+    // The loops of convertRow, one per layout, so that none of them branches per sample.
+    template <typename ToByte>
+    void convert(const int32_t* src, uint32_t n, uint8_t* out, size_t stride, ToByte toByte) const
+    {
+        auto clamped = [this](int32_t sample) {
+            return std::clamp<int64_t>(int64_t(sample) + offset, 0, max);
+        };
+        if (column.empty()) {
+            for (uint32_t x = 0; x < n; ++x)
+                out[x * stride] = toByte(clamped(src[x]));
+        } else {
+            for (uint32_t x = 0; x < n; ++x)
+                out[x * stride] = toByte(clamped(src[column[x]]));
         }
     }
 };
