@@ -104,6 +104,7 @@ TfrmMain::TfrmMain(const StartupContext& context, QWidget* parent)
     createCentralArea();
     createStatusBar();
     wireOwnCommands();
+    initPrintScanWelcome();
     // The view's and the grid's menus are the only context menus; the toolkit's own popup
     // for hiding the tool bar stays off.
     setContextMenuPolicy(Qt::NoContextMenu);

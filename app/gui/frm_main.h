@@ -14,11 +14,14 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -31,6 +34,10 @@ namespace borderlux {
 
 class LibraryBrowser;
 struct OutputResult;
+class Scanner;
+struct ScannerDevice;
+class TfrmNavigation;
+class TfrmPrintInfo;
 class TImgMView;
 class TImgVect;
 class TImgViewPreview;
@@ -125,6 +132,46 @@ public:
     void acSharePhotoExecute();
     // A write that fails shows its path and reason in a message box; the file that was at
     // the target is left as it was. The document is never changed by saving.
+    // Printing, scanning and the welcome screen (print_commands.cpp, scanner_commands.cpp,
+    // welcome_commands.cpp); main_window_factory.cpp wires them.
+
+    /// "Print": renders the document as "Save as..." does (all layers, text on top) and hands
+    /// the picture to PrintDialog; the document is not changed.
+    void acPrintExecute();
+    /// "Print Area": a selection over the middle of the current raster (in view pixels from
+    /// the view position of its quarter point) and a new TfrmPrintInfo window whose Ok prints
+    /// the selected part of the rendered document and whose Cancel removes the selection.
+    void acPrintAreaExecute();
+    /// "Ok" of a print-area window: "Please select the area to print" without a selection;
+    /// otherwise prints the area. The window stays open.
+    void PrintAreaOk(TfrmPrintInfo& window);
+    /// "Cancel" of a print-area window: no selection, resize-only interaction, the window gone.
+    void PrintAreaCancel(TfrmPrintInfo& window);
+    /// "Select Scanner": lists the scanners and remembers the one chosen for this session.
+    void acSelectScannerExecute();
+    /// "Acquire": scans a colour picture from the chosen scanner (or the first one) into the
+    /// current layer, replacing its raster; photo path and layers stay. A missing scanner, an
+    /// error or a cancel changes nothing and says so.
+    void acAcquireExecute();
+    /// The scanner chosen with "Select Scanner"; empty until one is.
+    const QString& SelectedScanner() const { return m_scannerDevice; }
+    /// Start-up step 13: creates the welcome window, shows it without blocking and checks
+    /// "Show Welcome Screen".
+    void ShowWelcomeScreen();
+    /// "Show Welcome Screen": records the new state of its check mark in option.cfg ("yes"
+    /// checked, "no" unchecked); the window is not opened.
+    void acShowNavigationExecute();
+    /// The welcome window; null unless start-up created it.
+    TfrmNavigation* Navigation() const;
+
+    /// The print dialog for one picture (default: the print preview dialog). Only called for
+    /// a picture of more than 1 x 1 pixels.
+    std::function<void(const QImage& picture)> PrintDialog;
+    /// Makes the scanner access on first use (default: SANE).
+    std::function<std::unique_ptr<Scanner>()> CreateScanner;
+    /// The scanner list of "Select Scanner": returns the index chosen, -1 when cancelled.
+    std::function<int(const QStringList& captions, int current)> SelectScannerDialog;
+
     /// Before the view's context menu opens: Delete and Merge are enabled exactly when the
     /// current layer is not layer 0. The state stays with the commands.
     void PopupMenu1Popup();
@@ -159,6 +206,8 @@ private:
     QPushButton* makeRowButton(QAction* action, const QString& caption = {});
     void restoreFormSettings();
     void saveFormSettings();
+    void initPrintScanWelcome();
+    Scanner* scanner();
 
     QString m_programFolder;
     QString m_userDataFolder;
@@ -180,6 +229,10 @@ private:
     QMenu* m_popup1 = nullptr;
     QMenu* m_popup2 = nullptr;
     int m_libraryHeight = 120;
+
+    std::shared_ptr<Scanner> m_scanner;
+    QString m_scannerDevice;
+    QPointer<TfrmNavigation> m_navigation;
 };
 
 } // namespace borderlux

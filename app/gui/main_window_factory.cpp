@@ -12,6 +12,11 @@ void WireSubsystemCommands(TfrmMain& window)
     w->WireCommand("acSaveFile", [w] { w->acSaveFileExecute(); });
     w->WireCommand("acSaveAs", [w] { w->acSaveAsExecute(); });
     w->WireCommand("acSharePhoto", [w] { w->acSharePhotoExecute(); });
+    w->WireCommand("acPrint", [w] { w->acPrintExecute(); });
+    w->WireCommand("acPrintArea", [w] { w->acPrintAreaExecute(); });
+    w->WireCommand("acSelectScanner", [w] { w->acSelectScannerExecute(); });
+    w->WireCommand("acAcquire", [w] { w->acAcquireExecute(); });
+    w->WireCommand("acShowNavigation", [w] { w->acShowNavigationExecute(); });
 
     // Every operation with a command: its dialog and its run come from its description.
     OperationHost host;
@@ -33,6 +38,8 @@ MainWindowStartup CreateMainWindow(const StartupContext& context)
     WireSubsystemCommands(*window);
     MainWindowStartup started;
     started.hooks = window->OwnStartupHooks();
+    TfrmMain* w = window.get();
+    started.hooks.showWelcomeScreen = [w] { w->ShowWelcomeScreen(); };
     started.window = std::move(window);
     return started;
 }

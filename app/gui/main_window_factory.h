@@ -15,7 +15,8 @@ MainWindowStartup CreateMainWindow(const StartupContext& context);
 
 /// Wires the commands whose handlers belong to other subsystems than the window itself:
 /// Apply (the button, the grid's context menu, a double-click in the grid and a drop on the
-/// main view all run it), "Save as...", "Save" and "Share with friends".
+/// main view all run it), "Save as...", "Save", "Share with friends", "Print", "Print Area",
+/// "Select Scanner", "Acquire" and "Show Welcome Screen".
 void WireSubsystemCommands(TfrmMain& window);
 
 } // namespace borderlux
