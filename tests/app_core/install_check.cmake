@@ -12,7 +12,7 @@ endif()
 
 set(folder "${PREFIX}/lib/borderlux")
 foreach(path frames/f.dat stamps/s.dat frames/free help.html web/index.html web/support.html
-        web/samples.html sample/sample.jpg)
+        web/samples.html web/tour.html web/tell-a-friend.html help/print-preview.jpg sample/sample.jpg)
     if(NOT EXISTS "${folder}/${path}")
         message(FATAL_ERROR "not installed: ${folder}/${path}")
     endif()
