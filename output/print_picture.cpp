@@ -26,10 +26,19 @@ QImage wrapRaster(const TIEBitmap& bmp)
 
 QImage RenderPrintPicture(TIELayerView& view)
 {
-    const FlatPicture flat = RenderFlatPicture(view);
-    // A deep copy: the picture outlives the command's render and never follows later changes
-    // of the photo layer it may share.
-    return wrapRaster(flat.Bitmap()).copy();
+    FlatPicture flat = RenderFlatPicture(view);
+    // A picture that is the photo layer itself is copied, so it never follows later changes
+    // of the layer; a rendered one is handed over as it is, the image owning its raster.
+    if (flat.SharesPhotoLayer() || flat.Bitmap().PixelFormat() != ie24RGB)
+        return wrapRaster(flat.Bitmap()).copy();
+    auto* owned = new TIEBitmap(flat.TakeBitmap());
+    if (owned->IsEmpty()) {
+        delete owned;
+        return {};
+    }
+    return QImage(
+        owned->Row(0), owned->Width(), owned->Height(), qsizetype(owned->RowLength()),
+        QImage::Format_BGR888, [](void* raster) { delete static_cast<TIEBitmap*>(raster); }, owned);
 }
 
 QRect SelectionInPicture(const TIELayerView& view, int pictureWidth, int pictureHeight)

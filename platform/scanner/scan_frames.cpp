@@ -1,5 +1,7 @@
 #include "platform/scanner/scan_frames.h"
 
+#include "platform/image_io/codecs.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,6 +35,16 @@ template <int Depth> inline uint8_t sample(const uint8_t* line, int64_t i, bool 
     } else {
         const bool bit = (line[i >> 3] >> (7 - (i & 7))) & 1;
         return (bit != inkIsOne) ? 255 : 0;
+    }
+}
+
+// The common case, 8-bit red-green-blue lines, as a plain loop the compiler can vectorise.
+void swapRedBlue(const uint8_t* __restrict s, uint8_t* __restrict d, int n)
+{
+    for (int x = 0; x < n; ++x, s += 3, d += 3) {
+        d[0] = s[2];
+        d[1] = s[1];
+        d[2] = s[0];
     }
 }
 
@@ -100,12 +112,25 @@ bool ScanAssembler::BeginFrame(const ScanFrameFormat& f, std::string& error)
     if (m_width != 0) {
         // Only the single-band frames of a three-pass scan come after a first frame.
         const bool firstWasBand = m_format.band != Band::Gray && m_format.band != Band::RGB;
-        if (!band || !firstWasBand || f.pixelsPerLine != m_width) {
+        if (!band || !firstWasBand || f.pixelsPerLine != m_width
+            || (m_direct && f.lines != m_picture.Height())) {
             error = "the scanner sent frames that do not fit together";
             return false;
         }
     } else {
         m_width = f.pixelsPerLine;
+        // A picture of known length is written in place; only a band frame leaves the other
+        // bands to later frames, which start out black.
+        if (f.lines > 0) {
+            if (!m_picture.Allocate(m_width, f.lines, ie24RGB)) {
+                error = "not enough memory for the scanned picture";
+                return false;
+            }
+            imageio::AdviseHugePages(m_picture.Bits(), size_t(m_picture.ByteSize()));
+            if (band)
+                m_picture.Fill(0);
+            m_direct = true;
+        }
     }
     m_format = f;
     m_row = 0;
@@ -119,8 +144,15 @@ bool ScanAssembler::BeginFrame(const ScanFrameFormat& f, std::string& error)
     return true;
 }
 
+uint8_t* ScanAssembler::rowAt(int y)
+{
+    return m_direct ? m_picture.Row(y) : m_pixels.data() + size_t(y) * size_t(m_width) * 3;
+}
+
 bool ScanAssembler::ensureRows(int rows)
 {
+    if (m_direct)
+        return rows <= m_picture.Height();
     const size_t bytes = size_t(rows) * size_t(m_width) * 3;
     if (bytes > m_pixels.size()) {
         try {
@@ -138,7 +170,12 @@ bool ScanAssembler::ensureRows(int rows)
 
 void ScanAssembler::convertLine(const uint8_t* line)
 {
-    uint8_t* row = m_pixels.data() + size_t(m_row) * size_t(m_width) * 3;
+    uint8_t* row = rowAt(m_row);
+    if (m_format.depth == 8 && m_format.band == ScanFrameFormat::Band::RGB) {
+        swapRedBlue(line, row, m_width);
+        ++m_row;
+        return;
+    }
     switch (m_format.depth) {
     case 1:
         convert<1>(line, row, m_width, m_format.band);
@@ -206,11 +243,16 @@ TIEBitmap ScanAssembler::TakePicture()
 {
     EndFrame();
     TIEBitmap picture;
-    if (m_width > 0 && m_rows > 0 && picture.Allocate(m_width, m_rows, ie24RGB)) {
+    if (m_direct && m_rows == m_picture.Height()) {
+        picture = std::move(m_picture);
+    } else if (m_width > 0 && m_rows > 0 && picture.Allocate(m_width, m_rows, ie24RGB)) {
+        // A scan that ended early, or one of unknown length: its rows are copied out.
         const size_t rowBytes = size_t(m_width) * 3;
         for (int y = 0; y < m_rows; ++y)
-            std::memcpy(picture.Row(y), m_pixels.data() + size_t(y) * rowBytes, rowBytes);
+            std::memcpy(picture.Row(y), rowAt(y), rowBytes);
     }
+    m_picture.Clear();
+    m_direct = false;
     m_pixels = {};
     m_width = 0;
     m_rows = 0;

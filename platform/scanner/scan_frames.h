@@ -52,6 +52,7 @@ public:
 private:
     void convertLine(const uint8_t* line);
     bool ensureRows(int rows);
+    uint8_t* rowAt(int y);
 
     int64_t m_maxPixels;
     ScanFrameFormat m_format;
@@ -60,7 +61,11 @@ private:
     int m_rows = 0; ///< complete rows of the picture so far (the longest frame)
     int m_row = 0; ///< next row of the current frame
     int64_t m_received = 0;
-    std::vector<uint8_t> m_pixels; ///< m_width x 3 bytes per row, blue, green, red
+    /// The rows: straight in the picture when the first frame said how long it is, else in
+    /// m_pixels (m_width x 3 bytes per row, blue, green, red), growing as lines arrive.
+    bool m_direct = false;
+    TIEBitmap m_picture;
+    std::vector<uint8_t> m_pixels;
     std::vector<uint8_t> m_line; ///< a partial line carried to the next Feed
 };
 
