@@ -20,15 +20,6 @@
 namespace borderlux {
 namespace {
 
-void EnsureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_output";
-    static char* argv[] = { name, nullptr };
-    if (!QGuiApplication::instance())
-        new QGuiApplication(argc, argv); // lives for the whole test process
-}
-
 // A colour that names its place: no two pixels of a picture up to 256 x 256 alike, and never
 // grey, so a PDF writer cannot store it as a grey or two-colour image.
 TRGB Coded(int x, int y)
@@ -272,7 +263,10 @@ QList<PdfImage> ImagesOfPdf(const QByteArray& pdf)
 
 TEST(PrintPicture, ReachesThePdfPagePixelForPixel)
 {
-    EnsureGuiApplication();
+    int argc = 1;
+    char name[] = "test_output";
+    char* argv[] = { name, nullptr };
+    const QGuiApplication app(argc, argv); // the PDF engine needs the toolkit
     FramedDocument doc;
     const QImage picture = RenderPrintPicture(doc.view);
     QTemporaryDir dir;
