@@ -3,7 +3,7 @@
 // files. Round trips of our own writer are in test_write.cpp.
 
 #include "platform/image_io/image_io.h"
-#include "tests/platform/image_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "platform/image_io/image_io.h"
-#include "tests/platform/image_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <chrono>
 #include <cstring>
