@@ -1,5 +1,6 @@
 #include "document/frame_apply.h"
 #include "document/layer_view.h"
+#include "tests/util/test_util.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -9,35 +10,12 @@
 namespace borderlux {
 namespace {
 
+using test::MakeRaster;
+using test::PatternPixel;
+using test::Rgb;
+using test::SameColour;
+
 // Rasters stand in for files: the reader looks the name up in this table.
-using PixelFn = std::function<TRGB(int x, int y)>;
-
-TIEBitmap MakeRaster(int w, int h, const PixelFn& pixel)
-{
-    TIEBitmap bmp;
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y) = pixel(x, y);
-    return bmp;
-}
-
-TRGB Rgb(uint8_t r, uint8_t g, uint8_t b)
-{
-    return { b, g, r };
-}
-
-// The coded pattern: every pixel tells where it came from.
-TRGB Pattern(int x, int y)
-{
-    return Rgb(uint8_t(x * 7 + y), uint8_t(x + 5 * y), uint8_t(x ^ y));
-}
-
-bool SameColour(TRGB a, TRGB b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
 struct Library {
     std::map<std::string, TIEBitmap> files;
     FrameFileReader reader()
@@ -58,7 +36,7 @@ struct Document {
     {
         view.Proc().SetAutoUndo(false);
         view.Proc().SetUndoLimit(10);
-        view.LayerAt(0).Bitmap.Assign(MakeRaster(w, h, Pattern));
+        view.LayerAt(0).Bitmap.Assign(MakeRaster(w, h, PatternPixel));
         view.LayerAt(0).Selectable = false;
         view.LayerAt(0).Locked = true;
     }
@@ -107,7 +85,7 @@ TEST(ApplyFrame, NameStartingWithBIsInvertedAndTakesAlphaFromTheInvertedRed)
 {
     Document doc(40, 30);
     Library lib;
-    lib.files["/lib/b012.png"] = MakeRaster(40, 30, Pattern);
+    lib.files["/lib/b012.png"] = MakeRaster(40, 30, PatternPixel);
     const FrameApplyResult r = ApplyFrameOrStamp(doc.view, "/lib/b012.png", lib.reader(), {});
     ASSERT_EQ(r.layersAdded, 1);
     ASSERT_EQ(doc.view.LayerCount(), 2);
@@ -119,7 +97,7 @@ TEST(ApplyFrame, NameStartingWithBIsInvertedAndTakesAlphaFromTheInvertedRed)
     ASSERT_TRUE(frame.Bitmap.HasAlphaPlane());
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
-            const TRGB file = Pattern(x, y);
+            const TRGB file = PatternPixel(x, y);
             const TRGB got = frame.Bitmap.ReadRGB(x, y);
             ASSERT_TRUE(SameColour(got, Rgb(255 - file.r, 255 - file.g, 255 - file.b)))
                 << x << "," << y;
@@ -171,14 +149,14 @@ TEST(ApplyStamp, StampIsCentredWithOffsetsTruncatedTowardsZero)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.photoW << "x" << c.photoH);
         Document doc(c.photoW, c.photoH);
-        const TIEBitmap preview = MakeRaster(201, 101, Pattern);
+        const TIEBitmap preview = MakeRaster(201, 101, PatternPixel);
         const FrameApplyResult r = ApplyFrameOrStamp(doc.view, "s100.png", {}, preview);
         EXPECT_EQ(r.layersAdded, 1);
         ASSERT_EQ(doc.view.LayerCount(), 2);
         TIELayer& stamp = doc.view.LayerAt(1);
         ExpectGeometry(stamp, c.x, c.y, 201, 101);
         EXPECT_EQ(stamp.Bitmap.Width(), 201);
-        EXPECT_TRUE(SameColour(stamp.Bitmap.ReadRGB(200, 100), Pattern(200, 100)));
+        EXPECT_TRUE(SameColour(stamp.Bitmap.ReadRGB(200, 100), PatternPixel(200, 100)));
         EXPECT_FALSE(stamp.Bitmap.HasAlphaPlane());
         // The photo keeps its rectangle (it gets its own size as displayed size).
         ExpectGeometry(doc.view.LayerAt(0), 0, 0, c.photoW, c.photoH);
@@ -189,8 +167,8 @@ TEST(ApplyFrame, StarGivesAFullPhotoFrameAndACentredStampAboveIt)
 {
     Document doc(300, 200);
     Library lib;
-    lib.files["star.png"] = MakeRaster(50, 40, Pattern);
-    const TIEBitmap preview = MakeRaster(50, 40, Pattern);
+    lib.files["star.png"] = MakeRaster(50, 40, PatternPixel);
+    const TIEBitmap preview = MakeRaster(50, 40, PatternPixel);
     const FrameApplyResult r = ApplyFrameOrStamp(doc.view, "star.png", lib.reader(), preview);
     EXPECT_EQ(r.layersAdded, 2);
     EXPECT_EQ(r.alphaFromRedLayer, 1);
@@ -210,7 +188,7 @@ TEST(ApplyFrame, CastleGivesAnAlphaFromRedLayerAndAColourKeyLayerSizedToThePhoto
 {
     Document doc(120, 90);
     Library lib;
-    lib.files["castle.png"] = MakeRaster(40, 30, Pattern);
+    lib.files["castle.png"] = MakeRaster(40, 30, PatternPixel);
     // The key colour is the preview's centre pixel (20, 15): green there, green in the
     // left half; the right half is red.
     const TRGB key = Rgb(0, 200, 0);
@@ -267,9 +245,9 @@ TEST(ApplyFrame, NothingSelectedOrNoRuleAddsNothingAndLeavesThePhotoCurrent)
         const int upper = doc.view.AddLayer();
         ASSERT_EQ(doc.view.CurrentLayer(), upper);
         Library lib;
-        lib.files[name] = MakeRaster(30, 20, Pattern);
+        lib.files[name] = MakeRaster(30, 20, PatternPixel);
         const FrameApplyResult r
-            = ApplyFrameOrStamp(doc.view, name, lib.reader(), MakeRaster(5, 5, Pattern));
+            = ApplyFrameOrStamp(doc.view, name, lib.reader(), MakeRaster(5, 5, PatternPixel));
         EXPECT_EQ(r.layersAdded, 0);
         EXPECT_EQ(doc.view.LayerCount(), 2);
         EXPECT_EQ(doc.view.CurrentLayer(), 0);
@@ -285,7 +263,7 @@ TEST(ApplyFrame, SecondFrameCoversThePhotoAgainAndKeepsTheFirst)
     doc.view.LayerAt(0).OffsetX = 5;
     doc.view.LayerAt(0).OffsetY = 7;
     Library lib;
-    lib.files["a1.png"] = MakeRaster(20, 10, Pattern);
+    lib.files["a1.png"] = MakeRaster(20, 10, PatternPixel);
     ApplyFrameOrStamp(doc.view, "a1.png", lib.reader(), {});
     doc.view.LayerAt(1).OffsetX = 30; // the user drags the first frame away
     ApplyFrameOrStamp(doc.view, "a1.png", lib.reader(), {});

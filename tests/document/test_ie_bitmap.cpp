@@ -1,5 +1,6 @@
 #include "document/ie_bitmap.h"
 #include "document/ie_bitmap_qimage.h"
+#include "tests/util/test_util.h"
 
 #include <QPainter>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace borderlux;
+using namespace borderlux::test;
 
 namespace {
 
@@ -20,11 +22,6 @@ TIEBitmap codedRaster(int w, int h)
         for (int x = 0; x < w; ++x)
             *bmp.PixelPtr(x, y) = { uint8_t(x + 10 * y), uint8_t(100 + x), uint8_t(200 + y) };
     return bmp;
-}
-
-bool samePixel(TRGB a, TRGB b)
-{
-    return a.b == b.b && a.g == b.g && a.r == b.r;
 }
 
 } // namespace
@@ -72,7 +69,7 @@ TEST(IEBitmap, FillUsesRedLowColourOrder)
     TIEBitmap bmp;
     ASSERT_TRUE(bmp.Allocate(3, 2, ie24RGB));
     bmp.Fill(RGBColor(10, 20, 30));
-    EXPECT_TRUE(samePixel(bmp.ReadRGB(2, 1), TRGB { 30, 20, 10 }));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(2, 1), TRGB { 30, 20, 10 }));
 
     TIEBitmap grey;
     ASSERT_TRUE(grey.Allocate(3, 2, ie8g));
@@ -130,8 +127,9 @@ TEST(IEBitmap, DropAlphaPlaneMergesWithCoverageBlend)
         bmp.DropAlphaPlane(true, c.background);
         EXPECT_FALSE(bmp.HasAlphaPlane());
         const TRGB got = bmp.ReadRGB(0, 0);
-        EXPECT_TRUE(samePixel(got, c.expected)) << "alpha " << int(c.alpha) << " got " << int(got.r)
-                                                << "," << int(got.g) << "," << int(got.b);
+        EXPECT_TRUE(SameColour(got, c.expected))
+            << "alpha " << int(c.alpha) << " got " << int(got.r) << "," << int(got.g) << ","
+            << int(got.b);
     }
 
     // Without merge the pixels stay; on a plane itself nothing happens.
@@ -156,12 +154,12 @@ TEST(IEBitmap, AssignAndAssignPixelsTreatThePlaneDifferently)
     ASSERT_TRUE(a.HasAlphaPlane());
     EXPECT_EQ(a.ReadAlpha(2, 1), 17);
     EXPECT_FALSE(a.AlphaPlane().FullyOpaque());
-    EXPECT_TRUE(samePixel(a.ReadRGB(2, 1), withPlane.ReadRGB(2, 1)));
+    EXPECT_TRUE(SameColour(a.ReadRGB(2, 1), withPlane.ReadRGB(2, 1)));
     // ... and drops its own when the source has none.
     a.Assign(withoutPlane);
     EXPECT_FALSE(a.HasAlphaPlane());
     EXPECT_EQ(a.Width(), 5);
-    EXPECT_TRUE(samePixel(a.ReadRGB(4, 3), withoutPlane.ReadRGB(4, 3)));
+    EXPECT_TRUE(SameColour(a.ReadRGB(4, 3), withoutPlane.ReadRGB(4, 3)));
 
     // AssignPixels keeps this raster's plane exactly, even when the size no longer matches.
     TIEBitmap b;
@@ -196,7 +194,7 @@ TEST(IEBitmap, ResizeCanvasKeepsTopLeftAndFillsTheRest)
             const bool old = x < 2 && y < 2;
             const TRGB want
                 = old ? TRGB { uint8_t(x + 10 * y), uint8_t(100 + x), uint8_t(200 + y) } : white;
-            EXPECT_TRUE(samePixel(bmp.ReadRGB(x, y), want)) << x << "," << y;
+            EXPECT_TRUE(SameColour(bmp.ReadRGB(x, y), want)) << x << "," << y;
             const uint8_t alpha = old ? (x == 1 && y == 1 ? 50 : 255) : 9;
             EXPECT_EQ(bmp.ReadAlpha(x, y), alpha) << x << "," << y;
         }
@@ -204,13 +202,13 @@ TEST(IEBitmap, ResizeCanvasKeepsTopLeftAndFillsTheRest)
 
     // Shrinking discards; a 1-bit raster keeps its bits across a partial byte.
     ASSERT_TRUE(bmp.ResizeCanvas(1, 2, 0, 255));
-    EXPECT_TRUE(samePixel(bmp.ReadRGB(0, 1), TRGB { 10, 100, 201 }));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(0, 1), TRGB { 10, 100, 201 }));
     TIEBitmap bits;
     ASSERT_TRUE(bits.Allocate(3, 1, ie1g));
     bits.Row(0)[0] = 0xA0; // 1 0 1
     ASSERT_TRUE(bits.ResizeCanvas(10, 1, 0, 255));
     EXPECT_EQ(bits.Row(0)[0], 0xA0);
-    EXPECT_TRUE(samePixel(bits.PixelAsRGB(2, 0), white));
+    EXPECT_TRUE(SameColour(bits.PixelAsRGB(2, 0), white));
     EXPECT_FALSE(bmp.ResizeCanvas(0, 2, 0, 255));
 }
 
@@ -246,7 +244,7 @@ TEST(IEBitmap, StoragePolicyFollowsTheThreshold)
     back.Assign(file);
     EXPECT_EQ(back.Location(), ieMemory);
     EXPECT_EQ(std::memcmp(back.Bits(), source.Bits(), size_t(source.ByteSize())), 0);
-    EXPECT_TRUE(samePixel(file.ReadRGB(6, 4), source.ReadRGB(6, 4)));
+    EXPECT_TRUE(SameColour(file.ReadRGB(6, 4), source.ReadRGB(6, 4)));
 }
 
 TEST(IEBitmap, PlatformBitmapSharesTheRows)
@@ -260,14 +258,14 @@ TEST(IEBitmap, PlatformBitmapSharesTheRows)
         QPainter p(&view);
         p.fillRect(1, 1, 2, 1, QColor(1, 2, 3));
     }
-    EXPECT_TRUE(samePixel(bmp.ReadRGB(2, 1), TRGB { 3, 2, 1 }));
-    EXPECT_TRUE(samePixel(bmp.ReadRGB(3, 1), TRGB { 13, 103, 201 }));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(2, 1), TRGB { 3, 2, 1 }));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(3, 1), TRGB { 13, 103, 201 }));
 
     // Round trip through QImage keeps colours and alpha.
     bmp.WriteAlpha(4, 2, 66);
     TIEBitmap copy;
     AssignFromQImage(copy, ToQImage(bmp));
-    EXPECT_TRUE(samePixel(copy.ReadRGB(4, 2), bmp.ReadRGB(4, 2)));
+    EXPECT_TRUE(SameColour(copy.ReadRGB(4, 2), bmp.ReadRGB(4, 2)));
     EXPECT_EQ(copy.ReadAlpha(4, 2), 66);
     EXPECT_FALSE(copy.AlphaPlane().FullyOpaque());
 }

@@ -1,12 +1,12 @@
 #include "document/img_proc.h"
 #include "document/layer_view.h"
 #include "document/pixel_ops.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <gtest/gtest.h>
 
 using namespace borderlux;
-using namespace borderlux::testutil;
+using namespace borderlux::test;
 
 namespace {
 
@@ -183,7 +183,7 @@ TEST(ProcessingFrame, SelectionLimitsTheOperation)
 {
     TIELayerView view;
     mainView(view);
-    Make24(view.LayerAt(0).Bitmap, 12, 10, Coded);
+    MakeRaster(view.LayerAt(0).Bitmap, 12, 10, Coded);
     TIEBitmap before;
     before.Assign(view.Bitmap());
     view.SelectRect(2, 3, 6, 8);
@@ -195,7 +195,7 @@ TEST(ProcessingFrame, SelectionLimitsTheOperation)
             const TRGB b = before.ReadRGB(x, y), a = after.ReadRGB(x, y);
             const TRGB expect
                 = inside ? TRGB { uint8_t(255 - b.b), uint8_t(255 - b.g), uint8_t(255 - b.r) } : b;
-            ASSERT_TRUE(SameTriple(a, expect)) << x << "," << y;
+            ASSERT_TRUE(SameColour(a, expect)) << x << "," << y;
         }
     EXPECT_FALSE(after.HasAlphaPlane());
 
@@ -225,9 +225,9 @@ TEST(PixelOps, NegativeByFormat)
     TIEBitmap rgb;
     MakeSolid(rgb, 3, 2, { 10, 20, 30 });
     NegativeBitmap(rgb);
-    EXPECT_TRUE(SameTriple(rgb.ReadRGB(2, 1), { 245, 235, 225 }));
+    EXPECT_TRUE(SameColour(rgb.ReadRGB(2, 1), { 245, 235, 225 }));
     NegativeBitmap(rgb);
-    EXPECT_TRUE(SameTriple(rgb.ReadRGB(2, 1), { 10, 20, 30 }));
+    EXPECT_TRUE(SameColour(rgb.ReadRGB(2, 1), { 10, 20, 30 }));
 
     TIEBitmap pal;
     pal.Allocate(2, 2, ie8p);
@@ -235,7 +235,7 @@ TEST(PixelOps, NegativeByFormat)
     pal.Palette()[3] = { 1, 2, 3 };
     NegativeBitmap(pal);
     EXPECT_EQ(pal.Row(0)[0], 3);
-    EXPECT_TRUE(SameTriple(pal.Palette()[3], { 254, 253, 252 }));
+    EXPECT_TRUE(SameColour(pal.Palette()[3], { 254, 253, 252 }));
 
     TIEBitmap bits;
     bits.Allocate(9, 1, ie1g);
@@ -279,7 +279,7 @@ TEST(PixelOps, SetTransparentColorsRanges)
 TEST(PixelOps, AlphaFromRed)
 {
     TIEBitmap bmp;
-    Make24(bmp, 3, 2, [](int x, int y) {
+    MakeRaster(bmp, 3, 2, [](int x, int y) {
         return x == 0 ? TRGB { 255, 255, 0 } : TRGB { 0, 0, uint8_t(x == 1 ? 255 : 100 + y) };
     });
     bmp.AlphaPlane().Fill(9); // any earlier alpha is overwritten
@@ -288,7 +288,7 @@ TEST(PixelOps, AlphaFromRed)
     EXPECT_EQ(bmp.ReadAlpha(1, 1), 255);
     EXPECT_EQ(bmp.ReadAlpha(2, 1), 101);
     EXPECT_FALSE(bmp.ExistingAlphaPlane()->FullyOpaque());
-    EXPECT_TRUE(SameTriple(bmp.ReadRGB(0, 0), { 255, 255, 0 }));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(0, 0), { 255, 255, 0 }));
 
     TIEBitmap white;
     MakeSolid(white, 2, 2, { 0, 0, 255 });

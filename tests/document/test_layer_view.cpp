@@ -1,6 +1,6 @@
 #include "document/layer_view.h"
 #include "document/parallel_rows.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 using namespace borderlux;
-using namespace borderlux::testutil;
+using namespace borderlux::test;
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST(LayerRender, BlendOfOneLayerOverThePhoto)
         ASSERT_EQ(out.Width(), 4) << c.what;
         EXPECT_FALSE(out.HasAlphaPlane()) << c.what;
         const TRGB px = out.ReadRGB(1, 1);
-        EXPECT_TRUE(SameTriple(px, { c.expected, c.expected, c.expected }))
+        EXPECT_TRUE(SameColour(px, { c.expected, c.expected, c.expected }))
             << c.what << ": got " << int(px.r);
     }
 }
@@ -144,9 +144,11 @@ TEST(LayerRender, GeometryOfLayers)
     for (const Case& c : cases) {
         TIELayerView view;
         view.LayerAt(0).ResetFields();
-        Make24(view.LayerAt(0).Bitmap, 30, 30, Coded);
+        MakeRaster(view.LayerAt(0).Bitmap, 30, 30, Coded);
         TIELayer& l = addLayer(view);
-        Make24(l.Bitmap, 20, 20, [](int x, int y) { return TRGB { 99, uint8_t(y), uint8_t(x) }; });
+        MakeRaster(l.Bitmap, 20, 20, [](int x, int y) {
+            return TRGB { 99, uint8_t(y), uint8_t(x) };
+        });
         l.OffsetX = c.offX;
         l.OffsetY = c.offY;
         l.DisplayWidth = c.dispW;
@@ -157,12 +159,12 @@ TEST(LayerRender, GeometryOfLayers)
         EXPECT_EQ(out.Height(), c.extentH) << c.what;
         const TRGB px = out.ReadRGB(c.px, c.py);
         if (c.fromLayer)
-            EXPECT_TRUE(SameTriple(px, { 99, uint8_t(c.srcY), uint8_t(c.srcX) }))
+            EXPECT_TRUE(SameColour(px, { 99, uint8_t(c.srcY), uint8_t(c.srcX) }))
                 << c.what << ": got r=" << int(px.r) << " g=" << int(px.g) << " b=" << int(px.b);
         else if (c.srcX >= 0)
-            EXPECT_TRUE(SameTriple(px, Coded(c.srcX, c.srcY))) << c.what;
+            EXPECT_TRUE(SameColour(px, Coded(c.srcX, c.srcY))) << c.what;
         else
-            EXPECT_TRUE(SameTriple(px, kWhite)) << c.what;
+            EXPECT_TRUE(SameColour(px, kWhite)) << c.what;
     }
 }
 
@@ -170,7 +172,7 @@ TEST(LayerRender, SingleLayerCopiesAndSkipsTinyLayers)
 {
     TIELayerView view;
     view.LayerAt(0).ResetFields();
-    Make24(view.LayerAt(0).Bitmap, 33, 17, Coded);
+    MakeRaster(view.LayerAt(0).Bitmap, 33, 17, Coded);
     EXPECT_TRUE(view.RendersAsPlainCopy());
     TIELayer& dot = addLayer(view); // 1 x 1 layer: skipped
     dot.Bitmap.Allocate(1, 1, ie24RGB);
@@ -190,7 +192,7 @@ TEST(LayerRender, TransparentPhotoShowsBackground)
     EXPECT_FALSE(view.RendersAsPlainCopy());
     TIEBitmap out;
     view.RenderLayersTo(out);
-    EXPECT_TRUE(SameTriple(out.ReadRGB(0, 0), kWhite));
+    EXPECT_TRUE(SameColour(out.ReadRGB(0, 0), kWhite));
     EXPECT_EQ(out.ReadRGB(1, 0).r, 127);
     // Alpha 255 over white: 255 + floor(-255 x 255 / 256) = 0, the floor reaching black.
     EXPECT_EQ(out.ReadRGB(2, 0).r, 0);
@@ -208,7 +210,7 @@ TEST(LayerRender, NothingDrawnWhenCurrentPlaneHasAnotherSize)
     TIEBitmap out;
     view.RenderLayersTo(out);
     ASSERT_EQ(out.Width(), 2);
-    EXPECT_TRUE(SameTriple(out.ReadRGB(0, 0), kWhite));
+    EXPECT_TRUE(SameColour(out.ReadRGB(0, 0), kWhite));
 }
 
 // Random stacks of layers (offsets, display sizes, Transparency, alpha planes) against the
@@ -280,7 +282,7 @@ TEST(LayerRender, ViewWindowsMatchTheWholeView)
         view.ViewExtent(vw, vh);
         TIEBitmap whole;
         view.RenderView(whole, 0, 0, vw + 5, vh + 5); // a margin of background
-        EXPECT_TRUE(SameTriple(whole.ReadRGB(vw + 2, 0), kWhite)) << zoom;
+        EXPECT_TRUE(SameColour(whole.ReadRGB(vw + 2, 0), kWhite)) << zoom;
         for (const auto& win : { IERect { 3, 4, 20, 9 }, IERect { 40, 10, 71, 60 } }) {
             view.SetViewOrigin(win.left, win.top);
             TIEBitmap part;
@@ -291,7 +293,7 @@ TEST(LayerRender, ViewWindowsMatchTheWholeView)
                     const TIEBitmap& ref = zoom == 100.0 ? flat : whole;
                     const TRGB e
                         = (wx < ref.Width() && wy < ref.Height()) ? ref.ReadRGB(wx, wy) : kWhite;
-                    ASSERT_TRUE(SameTriple(part.ReadRGB(x, y), e))
+                    ASSERT_TRUE(SameColour(part.ReadRGB(x, y), e))
                         << "zoom " << zoom << " at " << wx << "," << wy;
                 }
             view.SetViewOrigin(0, 0);
@@ -301,7 +303,7 @@ TEST(LayerRender, ViewWindowsMatchTheWholeView)
     view.SetZoom(200);
     TIEBitmap big;
     view.RenderView(big, 0, 0, 20, 20);
-    EXPECT_TRUE(SameTriple(big.ReadRGB(17, 9), flat.ReadRGB(8, 4)));
+    EXPECT_TRUE(SameColour(big.ReadRGB(17, 9), flat.ReadRGB(8, 4)));
 }
 
 TEST(LayerList, CurrentLayerWalksDownToSelectable)
@@ -337,7 +339,7 @@ TEST(LayerList, AddLayerIsClearedCopyOfCurrentShape)
     EXPECT_EQ(b.Width(), 5);
     EXPECT_EQ(b.Height(), 3);
     EXPECT_EQ(b.Location(), ieTBitmap);
-    EXPECT_TRUE(SameTriple(b.ReadRGB(4, 2), { 3, 2, 1 }));
+    EXPECT_TRUE(SameColour(b.ReadRGB(4, 2), { 3, 2, 1 }));
     EXPECT_GT(changes, 0);
 }
 
@@ -383,7 +385,7 @@ TEST(LayerList, DeleteUpperLayersAndFlatten)
     const TIELayer& base = view.LayerAt(0);
     EXPECT_TRUE(base.Selectable && !base.Locked && base.ShowBox);
     EXPECT_EQ(base.OffsetX, 0);
-    EXPECT_TRUE(SameTriple(base.Bitmap.ReadRGB(5, 5), kWhite)); // cleared to the background
+    EXPECT_TRUE(SameColour(base.Bitmap.ReadRGB(5, 5), kWhite)); // cleared to the background
 
     // Flatten: a stamp with Transparency 128 burns into the photo; the alpha plane goes.
     setPhoto(view, 6, 6, kBlack);
@@ -442,7 +444,7 @@ TEST(LayerList, MergeLayerPairCoversBoth)
     };
     for (const Probe& p : probes) {
         const TRGB c = m.Bitmap.ReadRGB(p.x, p.y);
-        EXPECT_TRUE(SameTriple(c, p.colour))
+        EXPECT_TRUE(SameColour(c, p.colour))
             << p.x << "," << p.y << " got " << int(c.b) << "," << int(c.g) << "," << int(c.r);
         EXPECT_EQ(m.Bitmap.ReadAlpha(p.x, p.y), p.alpha) << p.x << "," << p.y;
     }
@@ -472,7 +474,7 @@ TEST(LayerList, MergeLayerPairAboveThePhotoKeepsPlace)
     EXPECT_EQ(m.Bitmap.Width(), 12);
     EXPECT_EQ(m.Bitmap.Height(), 4);
     EXPECT_EQ(view.LayerAt(2).Bitmap.Width(), 4); // the upper layer kept its resampled raster
-    EXPECT_TRUE(SameTriple(m.Bitmap.ReadRGB(11, 2), { 9, 9, 9 }));
+    EXPECT_TRUE(SameColour(m.Bitmap.ReadRGB(11, 2), { 9, 9, 9 }));
     EXPECT_EQ(m.Bitmap.ExistingAlphaPlane()->Row(0)[11], 0);
 }
 

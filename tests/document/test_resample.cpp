@@ -1,7 +1,7 @@
 #include "document/layer_view.h"
 #include "document/parallel_rows.h"
 #include "document/resample.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace borderlux;
-using namespace borderlux::testutil;
+using namespace borderlux::test;
 
 namespace {
 
@@ -155,7 +155,7 @@ int64_t planeDiff(const Plane& a, const Plane& b)
 
 void makeGreyRow(TIEBitmap& b, const std::vector<int>& values)
 {
-    Make24(b, int(values.size()), 1, [&](int x, int) {
+    MakeRaster(b, int(values.size()), 1, [&](int x, int) {
         const auto v = uint8_t(values[size_t(x)]);
         return TRGB { v, v, v };
     });
@@ -245,8 +245,8 @@ TEST(Resample, TransparentPixelsTurnGreyAndAlphaFollows)
     src.WriteAlpha(0, 0, 0);
     src.WriteAlpha(1, 0, 10);
     ASSERT_TRUE(ResampleTo(src, dst, 8, 4, rfFastLinear));
-    EXPECT_TRUE(SameTriple(src.ReadRGB(0, 0), { 128, 128, 128 }));
-    EXPECT_TRUE(SameTriple(src.ReadRGB(1, 0), { 0, 0, 255 }));
+    EXPECT_TRUE(SameColour(src.ReadRGB(0, 0), { 128, 128, 128 }));
+    EXPECT_TRUE(SameColour(src.ReadRGB(1, 0), { 0, 0, 255 }));
     ASSERT_TRUE(dst.HasAlphaPlane());
     EXPECT_TRUE(dst.ExistingAlphaPlane()->IsAlphaPlane());
     EXPECT_FALSE(dst.ExistingAlphaPlane()->FullyOpaque());

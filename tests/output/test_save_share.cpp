@@ -3,11 +3,11 @@
 #include "output/flat_picture.h"
 #include "output/save_share.h"
 #include "platform/image_io/image_io.h"
+#include "tests/util/test_util.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -17,30 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "bl-output-XXXXXX").string();
-        m_path = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-std::vector<char> Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
+using test::MakeRaster;
+using test::MakeSolid;
+using test::PatternPixel;
+using test::ReadBytes;
+using test::Rgb;
+using test::SameColour;
+using test::TempDir;
 
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
@@ -49,37 +32,6 @@ std::vector<std::string> FolderEntries(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-TRGB Rgb(uint8_t r, uint8_t g, uint8_t b)
-{
-    return { b, g, r };
-}
-bool SameColour(TRGB a, TRGB b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-TRGB Pattern(int x, int y)
-{
-    return Rgb(uint8_t(x * 7 + y), uint8_t(x + 5 * y), uint8_t(x ^ y));
-}
-
-TIEBitmap MakeRaster(int w, int h, TRGB (*pixel)(int, int))
-{
-    TIEBitmap bmp;
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y) = pixel(x, y);
-    return bmp;
-}
-
-TIEBitmap Solid(int w, int h, TRGB c)
-{
-    TIEBitmap bmp;
-    bmp.Allocate(w, h, ie24RGB);
-    bmp.Fill(RGBColor(c.r, c.g, c.b));
-    return bmp;
 }
 
 TIEBitmap Read(const std::string& path)
@@ -131,9 +83,9 @@ TEST(SaveAs, WritesTheFramedPictureAsJpegOfQuality80)
 {
     TempDir dir;
     const std::string photo = dir.file("beach.jpg");
-    ASSERT_TRUE(WriteImage(photo, MakeRaster(64, 48, Pattern)).ok);
+    ASSERT_TRUE(WriteImage(photo, MakeRaster(64, 48, PatternPixel)).ok);
     const std::string frame = dir.file("a1.png");
-    ASSERT_TRUE(WriteImage(frame, Solid(32, 24, Rgb(255, 0, 0))).ok);
+    ASSERT_TRUE(WriteImage(frame, MakeSolid(32, 24, Rgb(255, 0, 0))).ok);
     Document doc(photo);
     ApplyFrameOrStamp(doc.view, frame, FileReader(), Read(frame));
 
@@ -150,7 +102,7 @@ TEST(SaveAs, WritesTheFramedPictureAsJpegOfQuality80)
     WriteOptions q80;
     q80.jpegQuality = 80;
     ASSERT_TRUE(WriteImage(reference, flat.Bitmap(), q80).ok);
-    EXPECT_EQ(Bytes(target), Bytes(reference));
+    EXPECT_EQ(ReadBytes(target), ReadBytes(reference));
     const TIEBitmap saved = Read(target);
     ASSERT_EQ(saved.Width(), 64);
     const TRGB centre = saved.ReadRGB(32, 24);
@@ -162,10 +114,10 @@ TEST(Save, ReplacesThePhotoAndTheDocumentKeepsItsLayers)
 {
     TempDir dir;
     const std::string photo = dir.file("photo.png");
-    ASSERT_TRUE(WriteImage(photo, MakeRaster(40, 30, Pattern)).ok);
+    ASSERT_TRUE(WriteImage(photo, MakeRaster(40, 30, PatternPixel)).ok);
     Document doc(photo);
     // A black-and-white frame: white (opaque) left half, black (transparent) right half.
-    TIEBitmap frame = Solid(40, 30, Rgb(0, 0, 0));
+    TIEBitmap frame = MakeSolid(40, 30, Rgb(0, 0, 0));
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 20; ++x)
             *frame.PixelPtr(x, y) = Rgb(255, 255, 255);
@@ -181,14 +133,14 @@ TEST(Save, ReplacesThePhotoAndTheDocumentKeepsItsLayers)
     ASSERT_EQ(saved.Height(), 30);
     EXPECT_FALSE(saved.HasAlphaPlane());
     // White at alpha 255 over the photo: d + floor((255 - d) * 255 / 256).
-    const TRGB p = Pattern(5, 5);
+    const TRGB p = PatternPixel(5, 5);
     const TRGB left = saved.ReadRGB(5, 5);
     EXPECT_EQ(left.r, p.r + (((255 - p.r) * 255) >> 8));
-    EXPECT_TRUE(SameColour(saved.ReadRGB(30, 5), Pattern(30, 5)));
+    EXPECT_TRUE(SameColour(saved.ReadRGB(30, 5), PatternPixel(30, 5)));
 
     // The document is as it was: two layers, the frame with its alpha.
     ASSERT_EQ(doc.view.LayerCount(), 2);
-    EXPECT_TRUE(SameColour(doc.view.LayerAt(0).Bitmap.ReadRGB(5, 5), Pattern(5, 5)));
+    EXPECT_TRUE(SameColour(doc.view.LayerAt(0).Bitmap.ReadRGB(5, 5), PatternPixel(5, 5)));
     EXPECT_EQ(doc.view.LayerAt(1).Bitmap.ReadAlpha(5, 5), 255);
     EXPECT_EQ(doc.view.LayerAt(1).Bitmap.ReadAlpha(30, 5), 0);
 }
@@ -197,7 +149,7 @@ TEST(Save, StampOffThePhotoIsCutAtTopLeftAndWidensAtBottomRight)
 {
     TempDir dir;
     const std::string photo = dir.file("photo.png");
-    ASSERT_TRUE(WriteImage(photo, MakeRaster(40, 30, Pattern)).ok);
+    ASSERT_TRUE(WriteImage(photo, MakeRaster(40, 30, PatternPixel)).ok);
     const TRGB red = Rgb(255, 0, 0);
     const TRGB background = Rgb(10, 20, 30);
     struct Case {
@@ -208,7 +160,7 @@ TEST(Save, StampOffThePhotoIsCutAtTopLeftAndWidensAtBottomRight)
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
         Document doc(photo);
         doc.view.SetBackground(RGBColor(background.r, background.g, background.b));
-        ApplyFrameOrStamp(doc.view, "s1.png", {}, Solid(10, 10, red));
+        ApplyFrameOrStamp(doc.view, "s1.png", {}, MakeSolid(10, 10, red));
         ASSERT_EQ(doc.view.LayerCount(), 2);
         doc.view.LayerAt(1).OffsetX = c.x;
         doc.view.LayerAt(1).OffsetY = c.y;
@@ -221,7 +173,7 @@ TEST(Save, StampOffThePhotoIsCutAtTopLeftAndWidensAtBottomRight)
             for (int x = 0; x < c.width; ++x) {
                 const bool inStamp = x >= c.x && x < c.x + 10 && y >= c.y && y < c.y + 10;
                 const bool inPhoto = x < 40 && y < 30;
-                const TRGB want = inStamp ? red : inPhoto ? Pattern(x, y) : background;
+                const TRGB want = inStamp ? red : inPhoto ? PatternPixel(x, y) : background;
                 ASSERT_TRUE(SameColour(saved.ReadRGB(x, y), want)) << x << "," << y;
             }
     }
@@ -233,14 +185,14 @@ TEST(Save, PhotoLayerAlphaNeverReachesTheFile)
     // plane must still not be written into the PNG.
     TempDir dir;
     TIELayerView view;
-    view.LayerAt(0).Bitmap.Assign(MakeRaster(8, 6, Pattern));
+    view.LayerAt(0).Bitmap.Assign(MakeRaster(8, 6, PatternPixel));
     view.LayerAt(0).Bitmap.WriteAlpha(1, 1, 0);
     view.SetEnableAlphaChannel(false);
     const std::string out = dir.file("flat.png");
     ASSERT_TRUE(SaveRenderedView(view, out).Written());
     const TIEBitmap saved = Read(out);
     EXPECT_FALSE(saved.HasAlphaPlane());
-    EXPECT_TRUE(SameColour(saved.ReadRGB(1, 1), Pattern(1, 1)));
+    EXPECT_TRUE(SameColour(saved.ReadRGB(1, 1), PatternPixel(1, 1)));
 }
 
 TEST(FlatPicture, TakingThePictureLeavesTheDocumentAlone)
@@ -248,18 +200,18 @@ TEST(FlatPicture, TakingThePictureLeavesTheDocumentAlone)
     for (bool withStamp : { false, true }) {
         SCOPED_TRACE(withStamp);
         TIELayerView view;
-        view.LayerAt(0).Bitmap.Assign(MakeRaster(8, 6, Pattern));
+        view.LayerAt(0).Bitmap.Assign(MakeRaster(8, 6, PatternPixel));
         if (withStamp)
-            ApplyFrameOrStamp(view, "s1.png", {}, Solid(2, 2, Rgb(255, 0, 0)));
+            ApplyFrameOrStamp(view, "s1.png", {}, MakeSolid(2, 2, Rgb(255, 0, 0)));
         FlatPicture flat = RenderFlatPicture(view);
         EXPECT_EQ(flat.SharesPhotoLayer(), !withStamp);
         const TIEBitmap taken = flat.TakeBitmap();
         EXPECT_TRUE(flat.IsEmpty());
         ASSERT_EQ(taken.Width(), 8);
-        EXPECT_TRUE(SameColour(taken.ReadRGB(0, 0), Pattern(0, 0)));
-        EXPECT_EQ(SameColour(taken.ReadRGB(3, 2), Pattern(3, 2)), !withStamp);
+        EXPECT_TRUE(SameColour(taken.ReadRGB(0, 0), PatternPixel(0, 0)));
+        EXPECT_EQ(SameColour(taken.ReadRGB(3, 2), PatternPixel(3, 2)), !withStamp);
         ASSERT_EQ(view.LayerAt(0).Bitmap.Width(), 8);
-        EXPECT_TRUE(SameColour(view.LayerAt(0).Bitmap.ReadRGB(3, 2), Pattern(3, 2)));
+        EXPECT_TRUE(SameColour(view.LayerAt(0).Bitmap.ReadRGB(3, 2), PatternPixel(3, 2)));
     }
 }
 
@@ -276,11 +228,11 @@ TEST(Share, WritesJpegToTheShareFileReplacingTheLastOne)
         old << "last week's share";
     }
     TIELayerView view;
-    view.LayerAt(0).Bitmap.Assign(MakeRaster(16, 12, Pattern));
+    view.LayerAt(0).Bitmap.Assign(MakeRaster(16, 12, PatternPixel));
     const OutputResult r = SharePicture(view, home.path());
     ASSERT_TRUE(r.Written()) << r.reason;
     EXPECT_EQ(r.path, share);
-    const std::vector<char> bytes = Bytes(share);
+    const std::vector<uint8_t> bytes = ReadBytes(share);
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(uint8_t(bytes[0]), 0xFF);
     EXPECT_EQ(uint8_t(bytes[1]), 0xD8);
@@ -292,7 +244,7 @@ TEST(Save, EmptyPathWritesNothingAndSaysNothing)
 {
     TempDir dir;
     TIELayerView view;
-    view.LayerAt(0).Bitmap.Assign(MakeRaster(16, 12, Pattern));
+    view.LayerAt(0).Bitmap.Assign(MakeRaster(16, 12, PatternPixel));
     const OutputResult r = SaveRenderedView(view, "");
     EXPECT_EQ(r.status, OutputResult::Status::Skipped);
     EXPECT_TRUE(r.Message().empty());
@@ -304,8 +256,8 @@ TEST(Save, FailedWriteReportsPathAndReasonAndLeavesTheOldFile)
 {
     TempDir dir;
     const std::string photo = dir.file("photo.png");
-    ASSERT_TRUE(WriteImage(photo, MakeRaster(40, 30, Pattern)).ok);
-    const std::vector<char> original = Bytes(photo);
+    ASSERT_TRUE(WriteImage(photo, MakeRaster(40, 30, PatternPixel)).ok);
+    const std::vector<uint8_t> original = ReadBytes(photo);
     const std::string plainFile = dir.file("notes.txt");
     {
         std::ofstream out(plainFile);
@@ -319,7 +271,7 @@ TEST(Save, FailedWriteReportsPathAndReasonAndLeavesTheOldFile)
     fs::create_directory(dir.file("album.jpg"));
 
     Document doc(photo);
-    ApplyFrameOrStamp(doc.view, "s1.png", {}, Solid(10, 10, Rgb(255, 0, 0)));
+    ApplyFrameOrStamp(doc.view, "s1.png", {}, MakeSolid(10, 10, Rgb(255, 0, 0)));
     struct Case {
         std::string path;
         const char* what;
@@ -337,8 +289,8 @@ TEST(Save, FailedWriteReportsPathAndReasonAndLeavesTheOldFile)
         EXPECT_NE(r.Message().find(c.path), std::string::npos) << r.Message();
         EXPECT_NE(r.Message().find(r.reason), std::string::npos) << r.Message();
     }
-    EXPECT_EQ(Bytes(unknown), std::vector<char>({ 'k', 'e', 'e', 'p', ' ', 'm', 'e' }));
-    EXPECT_EQ(Bytes(photo), original);
+    EXPECT_EQ(ReadBytes(unknown), std::vector<uint8_t>({ 'k', 'e', 'e', 'p', ' ', 'm', 'e' }));
+    EXPECT_EQ(ReadBytes(photo), original);
     EXPECT_EQ(FolderEntries(dir.path()),
         (std::vector<std::string> { "album.jpg", "notes.txt", "photo.png", "photo.xyz" }));
     EXPECT_TRUE(fs::is_empty(dir.file("album.jpg")));
