@@ -3,6 +3,7 @@
 // beside them.
 
 #include "app/core/library_digest.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 using namespace borderlux;
+using namespace borderlux::test;
 using namespace std::string_view_literals;
 
 namespace {
@@ -76,21 +78,18 @@ TEST(LibraryDigestCheck, Cases)
         { "s.dat missing", kGoodFrames, std::nullopt, false },
         { "empty files", ""sv, ""sv, false },
     };
-    auto write = [](const QString& path, std::string_view content) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content.data(), qint64(content.size()));
-    };
     for (const DigestCase& c : cases) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString program = dir.path() + "/";
         QDir().mkpath(program + "frames");
         QDir().mkpath(program + "stamps");
-        if (c.frames)
-            write(program + "frames/f.dat", *c.frames);
-        if (c.stamps)
-            write(program + "stamps/s.dat", *c.stamps);
+        if (c.frames) {
+            ASSERT_TRUE(WriteFileBytes(program + "frames/f.dat", bytes(*c.frames)));
+        }
+        if (c.stamps) {
+            ASSERT_TRUE(WriteFileBytes(program + "stamps/s.dat", bytes(*c.stamps)));
+        }
         EXPECT_EQ(LibraryDigestCheck(program), c.passes) << c.name;
     }
 }

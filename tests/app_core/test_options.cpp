@@ -1,6 +1,7 @@
 // ReadOption / WriteOption on option.cfg-style INI files.
 
 #include "app/core/options.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,44 +10,32 @@
 #include <gtest/gtest.h>
 
 using namespace borderlux;
+using namespace borderlux::test;
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 TEST(WriteOption, CreatesMissingFoldersAndWritesPlainIni)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/data/Borderlux/option.cfg";
     WriteOption(path, "ini", "showatstart", "yes");
-    EXPECT_EQ(contents(path), "[ini]\nshowatstart=yes\n");
+    EXPECT_EQ(FileBytes(path), "[ini]\nshowatstart=yes\n");
     EXPECT_EQ(ReadOption(path, "ini", "showatstart"), "yes");
 
     WriteOption(path, "ini", "showatstart", "no");
-    EXPECT_EQ(contents(path), "[ini]\nshowatstart=no\n");
+    EXPECT_EQ(FileBytes(path), "[ini]\nshowatstart=no\n");
 }
 
 TEST(WriteOption, KeepsTheRestOfTheFile)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/option.cfg";
-    put(path,
-        "; kept\r\n[other]\r\nshowatstart=other\r\n\r\n[INI]\r\nShowAtStart = yes\r\nx=1\r\n");
+    ASSERT_TRUE(WriteFileBytes(path,
+        "; kept\r\n[other]\r\nshowatstart=other\r\n\r\n[INI]\r\nShowAtStart = yes\r\nx=1\r\n"));
     WriteOption(path, "ini", "showatstart", "no");
     WriteOption(path, "other", "new", "2");
     WriteOption(path, "fresh", "k", "v");
-    EXPECT_EQ(contents(path),
+    EXPECT_EQ(FileBytes(path),
         "; kept\n[other]\nshowatstart=other\nnew=2\n\n[INI]\nshowatstart=no\nx=1\n[fresh]\nk=v\n");
 }
 
@@ -54,7 +43,7 @@ TEST(WriteOption, UnwritablePlaceIsSwallowed)
 {
     QTemporaryDir dir;
     // A folder below a regular file can be created by nobody, not even root.
-    put(dir.path() + "/afile", "x");
+    ASSERT_TRUE(WriteFileBytes(dir.path() + "/afile", "x"));
     const QString path = dir.path() + "/afile/sub/option.cfg";
     WriteOption(path, "ini", "showatstart", "no");
     EXPECT_FALSE(QFile::exists(path));
@@ -85,8 +74,9 @@ TEST(ReadOption, Cases)
     for (const ReadCase& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.path() + "/option.cfg";
-        if (c.file)
-            put(path, c.file);
+        if (c.file) {
+            ASSERT_TRUE(WriteFileBytes(path, c.file));
+        }
         EXPECT_EQ(ReadOption(path, c.section, c.key), QString(c.expected))
             << (c.file ? c.file : "(no file)");
     }

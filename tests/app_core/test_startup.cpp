@@ -5,6 +5,7 @@
 
 #include "app/core/options.h"
 #include "app/core/startup.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace borderlux;
+using namespace borderlux::test;
 
 namespace {
 
@@ -66,13 +68,10 @@ protected:
 
     void corrupt(const QString& path, const std::function<void(QByteArray&)>& change)
     {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray bytes = f.readAll();
+        QByteArray bytes = FileBytes(path);
+        ASSERT_FALSE(bytes.isEmpty()) << qPrintable(path);
         change(bytes);
-        f.resize(0);
-        f.seek(0);
-        f.write(bytes);
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
     }
 
     QTemporaryDir m_dir;
@@ -137,10 +136,7 @@ TEST_F(StartupTest, DamagedLibraryEndsWithOneLineAndNoWindow)
         { "s.dat line break added", [&] { corrupt(stamps, [](QByteArray& b) { b += "\r\n"; }); } },
         { "s.dat missing", [&] { QFile::remove(stamps); } },
     };
-    const QByteArray framesBackup = [&] {
-        QFile f(frames);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray framesBackup = FileBytes(frames);
     const QString stampsCopy = m_dir.path() + "/s.dat";
     ASSERT_TRUE(QFile::copy(stamps, stampsCopy));
     for (const Case& c : cases) {
@@ -154,10 +150,7 @@ TEST_F(StartupTest, DamagedLibraryEndsWithOneLineAndNoWindow)
                 + " is damaged or missing (digest check failed)")
             << c.name;
         // restore both lists for the next case
-        QFile f(frames);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(framesBackup);
-        f.close();
+        ASSERT_TRUE(WriteFileBytes(frames, framesBackup));
         QFile::remove(stamps);
         ASSERT_TRUE(QFile::copy(stampsCopy, stamps));
     }

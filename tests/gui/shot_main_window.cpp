@@ -28,7 +28,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: shot_main_window PROGRAM_FOLDER PHOTO OUT.png [LIBRARY_FILE...]\n");
+        std::fprintf(
+            stderr, "usage: shot_main_window PROGRAM_FOLDER PHOTO OUT.png [LIBRARY_FILE...]\n");
         return 2;
     }
     QString folder = QString::fromLocal8Bit(argv[1]);

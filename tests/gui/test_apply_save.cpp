@@ -8,8 +8,8 @@
 #include "library/ui/img_m_view.h"
 #include "library/ui/library_browser.h"
 #include "library/ui/preview_view.h"
-#include "platform/image_io/image_io.h"
 #include "platform/ui/img_vect.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,47 +26,13 @@
 
 #include <cmath>
 #include <csignal>
-#include <cstring>
 #include <new>
 #include <sys/resource.h>
 
 using namespace borderlux;
+using namespace borderlux::test;
 
 namespace {
-
-// A photo whose pixel (x, y) has red x, green y and blue 7, so any pixel names its place.
-bool writePattern(const QString& path, int w, int h)
-{
-    TIEBitmap bmp;
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y) = TRGB { 7, uint8_t(y), uint8_t(x) };
-    return bool(WriteImage(path.toStdString(), bmp));
-}
-
-TIEBitmap readPicture(const QString& path)
-{
-    TIEBitmap bmp;
-    ReadImage(path.toStdString(), bmp);
-    return bmp;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.Row(y), b.Row(y), size_t(a.Width()) * 3) != 0)
-            return false;
-    return true;
-}
 
 // The photo under one full-size frame layer with alpha, composited by hand: each channel d
 // under the frame's s with coverage a becomes d + floor((s - d) * a / 256).
@@ -256,7 +222,8 @@ private slots:
         m_dialogAnswer.clear();
         m_photo = m_dir.filePath("photos/holiday.png");
         QFile::remove(m_photo);
-        QVERIFY(writePattern(m_photo, 201, 151));
+        // A photo whose pixel (x, y) has red x, green y and blue 7: any pixel names its place.
+        QVERIFY(WritePicture(m_photo, 201, 151, Coded));
     }
 
     void cleanup()
@@ -332,10 +299,10 @@ private slots:
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(view().LayerCount(), 3);
         const TIELayer& stamp = view().LayerAt(2);
-        const TIEBitmap file = readPicture(m_programFolder + "stamps/fun/s002.png");
+        const TIEBitmap file = ReadPicture(m_programFolder + "stamps/fun/s002.png");
         QCOMPARE(file.Width(), 420);
         QCOMPARE(file.Height(), 240);
-        QVERIFY(samePixels(stamp.Bitmap, file));
+        QVERIFY(SamePixels(stamp.Bitmap, file));
         QCOMPARE(stamp.DisplayWidth, 420);
         QCOMPARE(stamp.DisplayHeight, 240);
         QCOMPARE(stamp.OffsetX, int(std::trunc((201 - 420) / 2.0)));
@@ -363,7 +330,7 @@ private slots:
         m_w->Command("acUndo")->trigger();
         QCOMPARE(view().LayerCount(), 1);
         QCOMPARE(m_w->Photo().MouseInteraction(), kMouseNone);
-        QVERIFY(samePixels(view().LayerAt(0).Bitmap, readPicture(m_photo)));
+        QVERIFY(SamePixels(view().LayerAt(0).Bitmap, ReadPicture(m_photo)));
     }
 
     void aCommandOutOfMemoryIsReportedAndTheWindowGoesOn()
@@ -394,18 +361,18 @@ private slots:
         QCOMPARE(m_dialogCalls[0],
             (QStringList { m_dir.filePath("photos") + "/", "framed-holiday.png", "*.png" }));
         QVERIFY(m_messages.isEmpty());
-        const TIEBitmap saved = readPicture(m_dialogAnswer);
-        QVERIFY(samePixels(saved, composite(readPicture(m_photo), frame)));
+        const TIEBitmap saved = ReadPicture(m_dialogAnswer);
+        QVERIFY(SamePixels(saved, composite(ReadPicture(m_photo), frame)));
         // The document keeps its layers as they were.
         QCOMPARE(view().LayerCount(), 2);
-        QVERIFY(samePixels(view().LayerAt(1).Bitmap, frame));
+        QVERIFY(SamePixels(view().LayerAt(1).Bitmap, frame));
         QVERIFY(view().LayerAt(1).Bitmap.HasAlphaPlane());
     }
 
     void saveReplacesThePhotoAndKeepsTheLayers()
     {
         start(m_photo);
-        const TIEBitmap original = readPicture(m_photo);
+        const TIEBitmap original = ReadPicture(m_photo);
         pick("a001.png");
         m_w->Command("acApply")->trigger();
         TIEBitmap frame;
@@ -414,10 +381,10 @@ private slots:
 
         QVERIFY(m_dialogCalls.isEmpty());
         QVERIFY(m_messages.isEmpty());
-        QVERIFY(samePixels(readPicture(m_photo), composite(original, frame)));
+        QVERIFY(SamePixels(ReadPicture(m_photo), composite(original, frame)));
         QCOMPARE(view().LayerCount(), 2);
-        QVERIFY(samePixels(view().LayerAt(0).Bitmap, original));
-        QVERIFY(samePixels(view().LayerAt(1).Bitmap, frame));
+        QVERIFY(SamePixels(view().LayerAt(0).Bitmap, original));
+        QVERIFY(SamePixels(view().LayerAt(1).Bitmap, frame));
     }
 
     void shareWritesTheJpegShareFile()
@@ -432,8 +399,8 @@ private slots:
         old.close();
         m_w->Command("acSharePhoto")->trigger();
         QVERIFY(m_messages.isEmpty());
-        QVERIFY(fileBytes(share).startsWith("\xFF\xD8\xFF"));
-        const TIEBitmap shared = readPicture(share);
+        QVERIFY(FileBytes(share).startsWith("\xFF\xD8\xFF"));
+        const TIEBitmap shared = ReadPicture(share);
         QCOMPARE(shared.Width(), 201);
         QCOMPARE(shared.Height(), 151);
         QCOMPARE(view().LayerCount(), 2);
@@ -465,10 +432,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("\xFF\xD8\xFF not really a photo");
         file.close();
-        const QByteArray bytes = fileBytes(damaged);
+        const QByteArray bytes = FileBytes(damaged);
         start(damaged);
         m_w->Command("acSaveAs")->trigger();
-        QCOMPARE(fileBytes(damaged), bytes);
+        QCOMPARE(FileBytes(damaged), bytes);
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -497,7 +464,7 @@ private slots:
         start(m_photo);
         pick("a001.png");
         m_w->Command("acApply")->trigger();
-        const QByteArray photoBytes = fileBytes(m_photo);
+        const QByteArray photoBytes = FileBytes(m_photo);
         const QStringList before = QDir(m_dir.filePath("photos")).entryList(QDir::Files);
         m_dialogAnswer = m_dir.filePath(target);
         qputenv("HOME", QFile::encodeName(m_dir.filePath("photos/not-a-folder")));
@@ -520,7 +487,7 @@ private slots:
         QCOMPARE(m_messages[0].caption, QString("Info"));
         QVERIFY2(
             m_messages[0].text.contains(m_dir.filePath(target)), qPrintable(m_messages[0].text));
-        QCOMPARE(fileBytes(m_photo), photoBytes);
+        QCOMPARE(FileBytes(m_photo), photoBytes);
         QCOMPARE(QDir(m_dir.filePath("photos")).entryList(QDir::Files), before);
         QCOMPARE(view().LayerCount(), 2);
     }

@@ -1,16 +1,15 @@
 // borderlux-cli's document steps, run as the user runs them: exit status, message and the
 // picture written.
 
-#include "platform/image_io/image_io.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstring>
-
 using namespace borderlux;
+using namespace borderlux::test;
 
 class TestCliPhotoSteps : public QObject {
     Q_OBJECT
@@ -33,34 +32,13 @@ class TestCliPhotoSteps : public QObject {
         return { p.exitCode(), QString::fromUtf8(p.readAllStandardError()) };
     }
 
-    static TIEBitmap read(const QString& path)
-    {
-        TIEBitmap bmp;
-        ReadImage(path.toStdString(), bmp);
-        return bmp;
-    }
-
-    static bool same(const TIEBitmap& a, const TIEBitmap& b)
-    {
-        if (a.Width() != b.Width() || a.Height() != b.Height())
-            return false;
-        for (int y = 0; y < a.Height(); ++y)
-            if (std::memcmp(a.Row(y), b.Row(y), size_t(a.Width()) * 3) != 0)
-                return false;
-        return true;
-    }
-
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        TIEBitmap bmp;
-        bmp.Allocate(40, 30, ie24RGB);
-        for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x)
-                *bmp.PixelPtr(x, y) = TRGB { 7, uint8_t(y * 8), uint8_t(x * 6) };
         m_input = m_dir.filePath("in.png");
-        QVERIFY(WriteImage(m_input.toStdString(), bmp));
+        QVERIFY(WritePicture(
+            m_input, 40, 30, [](int x, int y) { return Rgb(uint8_t(x * 6), uint8_t(y * 8), 7); }));
     }
 
     void stepsThatLeaveThePhoto_data()
@@ -81,7 +59,7 @@ private slots:
             QStringLiteral("out-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
         const Run r = cli(steps, out);
         QCOMPARE(r.code, 0);
-        QVERIFY(same(read(out), read(m_input)));
+        QVERIFY(SamePixels(ReadPicture(out), ReadPicture(m_input)));
     }
 
     void refusedArguments_data()

@@ -6,7 +6,7 @@
 #include "app/gui/frm_main.h"
 #include "app/gui/main_window_factory.h"
 #include "library/ui/img_m_view.h"
-#include "platform/image_io/image_io.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,12 +19,6 @@
 using namespace borderlux;
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 int run(const QString& program, const QStringList& arguments, QString* output = nullptr)
 {
@@ -41,9 +35,7 @@ int run(const QString& program, const QStringList& arguments, QString* output = 
 // Where the two pictures differ, as a picture: white where equal, the difference elsewhere.
 QString writeDiff(const QString& a, const QString& b)
 {
-    TIEBitmap x, y;
-    ReadImage(a.toStdString(), x);
-    ReadImage(b.toStdString(), y);
+    const TIEBitmap x = test::ReadPicture(a), y = test::ReadPicture(b);
     if (x.Width() != y.Width() || x.Height() != y.Height())
         return QStringLiteral("sizes %1 x %2 and %3 x %4")
             .arg(x.Width())
@@ -133,7 +125,7 @@ private slots:
                 { photo, "--apply", frame, "--save-as", reference }, &output);
         }
         QVERIFY2(code == 0, qPrintable(output));
-        if (fileBytes(saved) != fileBytes(reference))
+        if (test::FileBytes(saved) != test::FileBytes(reference))
             QFAIL(qPrintable("the window's file differs: " + writeDiff(saved, reference)));
     }
 };

@@ -1,32 +1,16 @@
 // The main image view driven by synthesised mouse events: selecting, moving and resizing
 // layers at 100 % and 50 %, the grips, the hints, the rectangle selection, and what a paint
-// leaves in ScreenRect.
+// leaves in ScreenRect. Drags move in two steps, the first stopping halfway.
 
 #include "platform/ui/img_vect.h"
+#include "tests/util/qt_test_util.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 
 using namespace borderlux;
+using namespace borderlux::test;
 
 namespace {
-
-void mouse(QWidget* w, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
-    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, modifiers);
-    QApplication::sendEvent(w, &e);
-}
-
-// Press at `from`, move in two steps to `to`, release there.
-void drag(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
-    mouse(w, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton, modifiers);
-    mouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
-    mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
-}
 
 void fillLayer(TIELayer& layer, int w, int h, uint32_t colour)
 {
@@ -135,10 +119,10 @@ private slots:
         QCOMPARE(m_view->GripAt(from), grip < 0 ? -1 : grip);
         const Qt::KeyboardModifiers mods = alt ? Qt::AltModifier : Qt::NoModifier;
 
-        mouse(vp(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, mods);
-        mouse(vp(), QEvent::MouseMove, from + by, Qt::NoButton, Qt::LeftButton, mods);
+        SendMouse(vp(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, mods);
+        SendMouse(vp(), QEvent::MouseMove, from + by, Qt::NoButton, Qt::LeftButton, mods);
         QCOMPARE(m_view->Hint(), hint);
-        mouse(vp(), QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton, mods);
+        SendMouse(vp(), QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton, mods);
         QCOMPARE(m_view->Hint(), QString());
 
         QCOMPARE(QRect(stamp().OffsetX, stamp().OffsetY, stamp().EffectiveWidth(),
@@ -164,7 +148,7 @@ private slots:
             { client(300, 200), Qt::ArrowCursor }, // the photo cannot be moved
         };
         for (const auto& [pos, shape] : cases) {
-            mouse(vp(), QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
+            SendMouse(vp(), QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
             QCOMPARE(vp()->cursor().shape(), shape);
         }
     }
@@ -174,7 +158,7 @@ private slots:
         stamp().Locked = true;
         m_model->UpdateScreenRects();
         QCOMPARE(m_view->GripAt(TImgVect::GripRect(stamp().ScreenRect, 2).center()), -1);
-        drag(vp(), client(120, 58), client(150, 90));
+        Drag(vp(), client(120, 58), client(150, 90), 2);
         QCOMPARE(stamp().OffsetX, 100);
         QCOMPARE(stamp().OffsetY, 50);
     }
@@ -182,15 +166,15 @@ private slots:
     void noInteractionLeavesLayersAlone()
     {
         m_view->SetMouseInteraction(kMouseNone);
-        drag(vp(), client(120, 58), client(150, 90));
+        Drag(vp(), client(120, 58), client(150, 90), 2);
         QCOMPARE(stamp().OffsetX, 100);
         // Resizing only: the grips work, dragging the inside does not move.
         m_view->SetMouseInteraction(miResizeLayers);
-        drag(vp(), client(120, 58), client(150, 90));
+        Drag(vp(), client(120, 58), client(150, 90), 2);
         QCOMPARE(stamp().OffsetX, 100);
         m_model->UpdateScreenRects();
-        drag(vp(), TImgVect::GripRect(stamp().ScreenRect, 5).center(),
-            TImgVect::GripRect(stamp().ScreenRect, 5).center() + QPoint(10, 0));
+        Drag(vp(), TImgVect::GripRect(stamp().ScreenRect, 5).center(),
+            TImgVect::GripRect(stamp().ScreenRect, 5).center() + QPoint(10, 0), 2);
         QCOMPARE(stamp().EffectiveWidth(), 90);
     }
 
@@ -208,13 +192,13 @@ private slots:
         QCOMPARE(m_model->CurrentLayer(), 2);
 
         // Through the transparent part of layer 2 onto layer 1.
-        drag(vp(), client(167, 62), client(167, 62));
+        Drag(vp(), client(167, 62), client(167, 62), 2);
         QCOMPARE(m_model->CurrentLayer(), 1);
         // On the opaque part of layer 2.
-        drag(vp(), client(190, 60), client(190, 60));
+        Drag(vp(), client(190, 60), client(190, 60), 2);
         QCOMPARE(m_model->CurrentLayer(), 2);
         // On the photo outside both: the photo is not selectable, layer 2 stays current.
-        drag(vp(), client(300, 200), client(320, 220));
+        Drag(vp(), client(300, 200), client(320, 220), 2);
         QCOMPARE(m_model->CurrentLayer(), 2);
         QCOMPARE(m_model->LayerAt(2).OffsetX, 160);
     }
@@ -279,12 +263,12 @@ private slots:
         m_view->SetMouseInteraction(miSelect);
         m_view->SetSelectionOptions(iesoAnimated | iesoSizeable | iesoMoveable | iesoMarkOuter);
 
-        drag(vp(), client(10, 20), client(110, 70));
+        Drag(vp(), client(10, 20), client(110, 70), 2);
         QVERIFY(m_model->HasSelection());
         QCOMPARE(m_model->SelectionRect(), (IERect { 10, 20, 109, 69 }));
 
         // Dragging inside moves it.
-        drag(vp(), client(50, 40), client(60, 46));
+        Drag(vp(), client(50, 40), client(60, 46), 2);
         QCOMPARE(m_model->SelectionRect(), (IERect { 20, 26, 119, 75 }));
 
         // Its bottom-right grip sizes it.
@@ -292,17 +276,18 @@ private slots:
         const QPoint grip
             = TImgVect::GripRect({ sel.left(), sel.top(), sel.right() + 1, sel.bottom() + 1 }, 2)
                   .center();
-        drag(vp(), grip,
+        Drag(vp(), grip,
             grip + m_view->ImageToClient(QPointF(30, 10)).toPoint()
-                - m_view->ImageToClient(QPointF(0, 0)).toPoint());
+                - m_view->ImageToClient(QPointF(0, 0)).toPoint(),
+            2);
         QCOMPARE(m_model->SelectionRect(), (IERect { 20, 26, 149, 85 }));
 
         // A click without dragging outside it removes the selection.
-        drag(vp(), client(300, 250), client(300, 250));
+        Drag(vp(), client(300, 250), client(300, 250), 2);
         QVERIFY(!m_model->HasSelection());
 
         // The outside is darkened while a selection exists.
-        drag(vp(), client(100, 100), client(200, 200));
+        Drag(vp(), client(100, 100), client(200, 200), 2);
         const QImage shot = vp()->grab().toImage();
         QCOMPARE(QColor(shot.pixel(client(150, 150))), QColor(200, 200, 200));
         QVERIFY(QColor(shot.pixel(client(300, 250))).red() < 150);

@@ -8,6 +8,7 @@
 #include "library/ui/img_m_view.h"
 #include "platform/image_io/image_io.h"
 #include "platform/ui/img_vect.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -33,33 +33,9 @@
 #include <filesystem>
 
 using namespace borderlux;
+using namespace borderlux::test;
 
 namespace {
-
-// A photo whose pixel (x, y) has red x, green y and blue 7, so any pixel names its place.
-void writePattern(const QString& path, int w, int h)
-{
-    TIEBitmap bmp;
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y) = TRGB { 7, uint8_t(y), uint8_t(x) };
-    QVERIFY(WriteImage(path.toStdString(), bmp));
-}
-
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x) {
-            const TRGB p = a.ReadRGB(x, y);
-            const TRGB q = b.ReadRGB(x, y);
-            if (p.r != q.r || p.g != q.g || p.b != q.b)
-                return false;
-        }
-    return true;
-}
 
 QStringList entryNames(const QList<QAction*>& actions)
 {
@@ -80,21 +56,6 @@ int addLayer(TIELayerView& view, int x, int y, int w, int h, uint32_t colour)
     layer.OffsetY = y;
     view.Changed();
     return i;
-}
-
-void mouse(QWidget* w, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
-    Qt::MouseButtons buttons)
-{
-    QMouseEvent e(
-        type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void drag(QWidget* w, QPoint from, QPoint to)
-{
-    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    mouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 } // namespace
@@ -153,8 +114,9 @@ private slots:
         QVERIFY(m_files.isValid());
         m_jpg = m_files.filePath("holiday.jpg");
         m_png = m_files.filePath("pattern.png");
-        writePattern(m_jpg, 120, 90);
-        writePattern(m_png, 200, 150);
+        // Photos whose pixel (x, y) has red x, green y and blue 7: any pixel names its place.
+        QVERIFY(WritePicture(m_jpg, 120, 90, Coded));
+        QVERIFY(WritePicture(m_png, 200, 150, Coded));
     }
 
     void init()
@@ -527,7 +489,7 @@ private slots:
             QCOMPARE(QString::fromStdString(w->Photo().CurrentPhotoPath()), m_png);
             QCOMPARE(v.LayerAt(0).Bitmap.Width(), 200);
             QVERIFY(!v.LayerAt(0).Locked);
-            QVERIFY(samePixels(w->Photo().Pristine().LayerAt(0).Bitmap, v.LayerAt(0).Bitmap));
+            QVERIFY(SamePixels(w->Photo().Pristine().LayerAt(0).Bitmap, v.LayerAt(0).Bitmap));
         } else {
             QVERIFY(w->Photo().CurrentPhotoPath().empty());
             QCOMPARE(v.LayerAt(0).Bitmap.Width(), 1);
@@ -551,7 +513,7 @@ private slots:
         QVERIFY(!view().LayerAt(0).Selectable);
         QVERIFY(!view().LayerAt(0).Locked);
         QCOMPARE(m_w->ImgView_Main()->Zoom(), m_w->ImgView_Main()->FitZoom());
-        QVERIFY(samePixels(photo().Pristine().LayerAt(0).Bitmap, view().LayerAt(0).Bitmap));
+        QVERIFY(SamePixels(photo().Pristine().LayerAt(0).Bitmap, view().LayerAt(0).Bitmap));
         openPhoto(m_png);
         QVERIFY(QFile::exists(userData() + "workfile.jpg"));
         QVERIFY(QFile::exists(userData() + "workfile.png"));
@@ -569,7 +531,7 @@ private slots:
         // The pristine copy is still the photo as opened, without the layer.
         TIEBitmap photoOnly;
         ReadImage(m_png.toStdString(), photoOnly);
-        QVERIFY(samePixels(photo().Pristine().LayerAt(0).Bitmap, photoOnly));
+        QVERIFY(SamePixels(photo().Pristine().LayerAt(0).Bitmap, photoOnly));
     }
 
     void openPhotoWithoutPathRetakesThePristineCopy()
@@ -690,7 +652,7 @@ private slots:
 
         cmd("acCancel")->trigger();
         QCOMPARE(view().LayerCount(), 1);
-        QVERIFY(samePixels(view().LayerAt(0).Bitmap, opened));
+        QVERIFY(SamePixels(view().LayerAt(0).Bitmap, opened));
         QVERIFY(view().LayerAt(0).Locked);
         QVERIFY(view().LayerAt(0).Selectable);
         QCOMPARE(QString::fromStdString(photo().CurrentPhotoPath()), m_png);
@@ -809,12 +771,12 @@ private slots:
         QCOMPARE(shot.pixelColor(r.right + 3, r.bottom + 3), QColor(0, 255, 0));
 
         const QPoint inside = v->ImageToClient(QPointF(75, 48)).toPoint();
-        drag(vp, inside, inside + QPoint(20, 10));
+        Drag(vp, inside, inside + QPoint(20, 10), 1);
         QCOMPARE(view().LayerAt(stamp).OffsetX, 60 + int(20 * 100 / zoom));
         QCOMPARE(view().LayerAt(stamp).OffsetY, 40 + int(10 * 100 / zoom));
         view().UpdateScreenRects();
         const QPoint corner = TImgVect::GripRect(view().LayerAt(stamp).ScreenRect, 2).center();
-        drag(vp, corner, corner + QPoint(-10, 5));
+        Drag(vp, corner, corner + QPoint(-10, 5), 1);
         QCOMPARE(view().LayerAt(stamp).DisplayWidth, 60 - int(10 * 100 / zoom));
         QCOMPARE(view().LayerAt(stamp).DisplayHeight, 40 + int(5 * 100 / zoom));
     }

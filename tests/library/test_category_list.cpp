@@ -2,6 +2,7 @@
 // shipped lists and folders.
 
 #include "library/category_list.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 using namespace borderlux;
+using namespace borderlux::test;
 using namespace std::string_view_literals;
 
 namespace {
@@ -89,11 +91,8 @@ TEST(LoadCategoryLists, ReadsBothListsOfTheProgramFolder)
     QTemporaryDir dir;
     const QString program = dir.path() + "/";
     QDir().mkpath(program + "frames");
-    QFile f(program + "frames/f.dat");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     static const char list[] = "free\r\nmy favorite\r\nwood\0seal";
-    f.write(QByteArray(list, sizeof list - 1));
-    f.close();
+    ASSERT_TRUE(WriteFileBytes(program + "frames/f.dat", QByteArray(list, sizeof list - 1)));
     const CategorySelectors s = LoadCategoryLists(program);
     ASSERT_EQ(s.frames.size(), 3u);
     EXPECT_EQ(s.frames[2].caption, "wood");

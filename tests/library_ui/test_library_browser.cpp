@@ -5,6 +5,7 @@
 #include "library/ui/img_m_view.h"
 #include "library/ui/library_browser.h"
 #include "library/ui/preview_view.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,21 +21,13 @@
 #include <set>
 
 using namespace borderlux;
+using namespace borderlux::test;
 
 namespace {
 
 void writePicture(const QString& path, QColor colour = QColor(10, 20, 30))
 {
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(colour);
-    QVERIFY2(image.save(path, "PNG"), qPrintable(path));
-}
-
-void writeText(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY2(WriteFilledPicture(path, { 30, 20 }, colour, "PNG"), qPrintable(path));
 }
 
 bool eightDistinctDigits(const QString& digits)
@@ -59,8 +52,9 @@ public:
         for (const char* sub : { "frames/free", "frames/fancy", "frames/empty", "frames/big",
                  "stamps/animals", "stamps/flowers" })
             QDir().mkpath(program + sub);
-        writeText(program + "frames/f.dat", "free\r\nmy favorite\r\nfancy\r\nempty\r\nbig");
-        writeText(program + "stamps/s.dat", "animals\r\nmy favorite\r\nflowers\r\n");
+        QVERIFY(WriteFileBytes(
+            program + "frames/f.dat", "free\r\nmy favorite\r\nfancy\r\nempty\r\nbig"));
+        QVERIFY(WriteFileBytes(program + "stamps/s.dat", "animals\r\nmy favorite\r\nflowers\r\n"));
         writePicture(program + "frames/free/a01.png", Qt::red);
         writePicture(program + "frames/free/c07.png", Qt::green);
         writePicture(program + "frames/fancy/b01.png", Qt::blue);

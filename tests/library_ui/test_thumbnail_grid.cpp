@@ -5,6 +5,7 @@
 #include "library/ui/img_m_view.h"
 #include "library/ui/library_browser.h"
 #include "library/ui/thumbnail_loader.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,21 +19,13 @@
 #include <memory>
 
 using namespace borderlux;
+using namespace borderlux::test;
 
 namespace {
 
 void writePicture(const QString& path, const char* format, QSize size = { 40, 30 })
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(200, 40, 10));
-    QVERIFY2(image.save(path, format), qPrintable(path));
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY2(WriteFilledPicture(path, size, QColor(200, 40, 10), format), qPrintable(path));
 }
 
 QStringList listedNames(const TImgMView& grid)
@@ -89,7 +82,7 @@ void TestThumbnailGrid::fillListsAcceptedPlainFiles()
         if (kind == "dir")
             QVERIFY(QDir().mkdir(path));
         else if (kind == "txt")
-            writeBytes(path, "not a picture\n");
+            QVERIFY(WriteFileBytes(path, "not a picture\n"));
         else
             writePicture(path, kind == "png" ? "PNG" : "JPEG");
     }
@@ -135,7 +128,7 @@ void TestThumbnailGrid::damagedFileDisappearsWhenDrawn()
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     // Accepted by its extension, unreadable when drawn.
-    writeBytes(dir.filePath(name), bytes);
+    QVERIFY(WriteFileBytes(dir.filePath(name), bytes));
     writePicture(dir.filePath("b-good.png"), "PNG");
     TImgMView grid;
     grid.resize(300, 120);
