@@ -6,38 +6,16 @@ cli="$1"
 program="$2"
 work="$(mktemp -d "${TMPDIR:-/tmp}/borderlux-cli-apply.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect() { # what actual expected
-    [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-}
+source "$(dirname "$0")/../util/test_util.sh"
 
 # PPM pictures: a 64 x 48 photo whose pixel (x, y) is red x, green y, blue 7, and a 10 x 6 stamp
 # of solid (200, 100, 50).
-python3 - "$work/photo.ppm" "$work/s1.ppm" <<'PY'
+coded_ppm "$work/photo.ppm" 64 48
+python3 - "$work/s1.ppm" <<'PY'
 import sys
-w, h = 64, 48
 with open(sys.argv[1], "wb") as f:
-    f.write(b"P6\n%d %d\n255\n" % (w, h))
-    f.write(bytes(v for y in range(h) for x in range(w) for v in (x, y, 7)))
-with open(sys.argv[2], "wb") as f:
     f.write(b"P6\n10 6\n255\n" + bytes([200, 100, 50]) * 60)
 PY
-pixel() { # FILE X Y -> "r g b"
-    python3 - "$@" <<'PY'
-import sys
-parts = open(sys.argv[1], "rb").read().split(maxsplit=4)
-w = int(parts[1]); x = int(sys.argv[2]); y = int(sys.argv[3])
-o = 3 * (y * w + x)
-print(parts[4][o], parts[4][o + 1], parts[4][o + 2])
-PY
-}
-size() {
-    python3 -c 'import sys; p = open(sys.argv[1], "rb").read().split(maxsplit=3); print(p[1].decode(), p[2].decode())' "$1"
-}
 
 # An alpha-from-red frame of the shipped library covers the photo exactly: its rim hides the
 # photo's corner, its black hole lets the photo through unchanged.
@@ -96,8 +74,4 @@ cmp -s "$work/out/framed-one.ppm" "$work/framed.ppm" || fail "batch output diffe
 "$cli" "$work/framed.tif" "$work/back.ppm" || fail "reading TIFF failed"
 cmp -s "$work/framed.ppm" "$work/back.ppm" || fail "TIFF round trip changed the picture"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "cli apply and batch: all checks passed"
+finish "cli apply and batch: all checks passed"

@@ -5,39 +5,10 @@ set -euo pipefail
 cli="$1"
 work="$(mktemp -d "${TMPDIR:-/tmp}/borderlux-cli-test.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../util/test_util.sh"
 
 # A 64 x 48 photo whose pixel (x, y) is red x, green y, blue 7.
-python3 - "$work/in.ppm" <<'PY'
-import sys
-w, h = 64, 48
-with open(sys.argv[1], "wb") as f:
-    f.write(b"P6\n%d %d\n255\n" % (w, h))
-    f.write(bytes(v for y in range(h) for x in range(w) for v in (x, y, 7)))
-PY
-
-# pixel FILE X Y -> "r g b"; size FILE -> "w h"
-pixel() {
-    python3 - "$@" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-parts = data.split(maxsplit=4)
-w = int(parts[1]); x = int(sys.argv[2]); y = int(sys.argv[3])
-pixels = parts[4]
-o = 3 * (y * w + x)
-print(pixels[o], pixels[o + 1], pixels[o + 2])
-PY
-}
-size() {
-    python3 -c 'import sys; p = open(sys.argv[1], "rb").read().split(maxsplit=3); print(p[1].decode(), p[2].decode())' "$1"
-}
-expect() { # what actual expected
-    [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-}
+coded_ppm "$work/in.ppm" 64 48
 
 # No steps: the photo comes out exactly.
 "$cli" "$work/in.ppm" "$work/copy.ppm" 2>/dev/null
@@ -81,8 +52,4 @@ bad "borderlux-cli: --select: right 'x' is not an integer" --select 0 0 x 4
 bad "borderlux-cli: --select: the rectangle 100,100 - 120,120 lies outside the 64 x 48 photo" --select 100 100 120 120
 bad "--select needs 4 parameter(s)" --select 1 2
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all borderlux-cli checks passed"
+finish "all borderlux-cli checks passed"

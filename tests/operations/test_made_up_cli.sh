@@ -6,11 +6,7 @@ set -euo pipefail
 cli="$1"
 work="$(mktemp -d "${TMPDIR:-/tmp}/borderlux-made-up.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../util/test_util.sh"
 
 # A 4 x 2 photo, every pixel red 10, green 20, blue 30.
 printf 'P6\n4 2\n255\n' >"$work/in.ppm"
@@ -47,8 +43,4 @@ bad "borderlux-cli: --made-up-tint: amount 'lots' is not an integer from 0 to 50
 bad "borderlux-cli: --made-up-tint: offset '11' is not an integer from -10 to 10" --made-up-tint 1 11
 bad "borderlux-cli: --made-up-tint needs 1 parameter(s)" --made-up-tint
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "the made-up operation is a working borderlux-cli step"
+finish "the made-up operation is a working borderlux-cli step"

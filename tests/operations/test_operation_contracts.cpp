@@ -11,10 +11,10 @@
 
 #include "app/photo/photo_document.h"
 #include "document/operation.h"
-
-#include <gtest/gtest.h>
+#include "tests/util/test_util.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 
 using namespace borderlux;
@@ -31,12 +31,10 @@ bool onBitmap(const OperationDef& def)
     return def.mode != OperationMode::Document;
 }
 
-void codedPhoto(TIEBitmap& bmp, int w, int h)
+// The photo's pixel (x, y): red 11 x, green 9 y, blue 7 x + 3 y (each mod 256).
+TRGB codedPixel(int x, int y)
 {
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y) = { uint8_t(7 * x + 3 * y), uint8_t(y * 9), uint8_t(x * 11) };
+    return test::Rgb(uint8_t(x * 11), uint8_t(y * 9), uint8_t(7 * x + 3 * y));
 }
 
 std::string formatBound(double v, int decimals)
@@ -158,8 +156,7 @@ TEST(OperationRegistry, ValuesOutsideTheRangesAreRefusedByName)
             for (double inside : { p.min, p.max }) {
                 ParamValues::Value v;
                 std::string error;
-                EXPECT_TRUE(ParseParamValue(p, formatBound(inside, p.decimals), v, error))
-                    << error;
+                EXPECT_TRUE(ParseParamValue(p, formatBound(inside, p.decimals), v, error)) << error;
             }
         }
     }
@@ -183,7 +180,7 @@ TEST(OperationRegistry, EmptyAndOnePixelRastersAreSafe)
 
         PhotoDocument doc;
         doc.StartUpConfigureProcessor();
-        codedPhoto(doc.View().LayerAt(0).Bitmap, 1, 1);
+        test::MakeRaster(doc.View().LayerAt(0).Bitmap, 1, 1, codedPixel);
         std::string error;
         EXPECT_TRUE(RunOperation(doc, def, values, error)) << error;
         EXPECT_FALSE(doc.View().LayerAt(0).Bitmap.IsEmpty());
@@ -202,7 +199,7 @@ TEST(OperationRegistry, SelectionAndUndoCaptionOfFrameOperations)
         PhotoDocument doc;
         doc.StartUpConfigureProcessor();
         TIEBitmap& photo = doc.View().LayerAt(0).Bitmap;
-        codedPhoto(photo, 24, 16);
+        test::MakeRaster(photo, 24, 16, codedPixel);
         TIEBitmap before;
         before.Assign(photo);
         doc.View().SelectRect(3, 2, 10, 9);
@@ -217,13 +214,13 @@ TEST(OperationRegistry, SelectionAndUndoCaptionOfFrameOperations)
                     if (x >= 3 && x <= 10 && y >= 2 && y <= 9)
                         continue;
                     const TRGB a = after.ReadRGB(x, y), b = before.ReadRGB(x, y);
-                    ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
+                    ASSERT_TRUE(test::SameColour(a, b)) << x << "," << y;
                 }
         }
 
         // A dialog's preview view keeps one snapshot, captioned with the operation.
         TIELayerView preview;
-        codedPhoto(preview.LayerAt(0).Bitmap, 8, 6);
+        test::MakeRaster(preview.LayerAt(0).Bitmap, 8, 6, codedPixel);
         ApplyToView(preview, def, values);
         ApplyToView(preview, def, values);
         EXPECT_EQ(preview.Proc().SnapshotCount(), 1);
@@ -241,9 +238,9 @@ TEST(OperationRegistry, PrepareStepComesFirstWhereTheModeAsksForIt)
         // and records one snapshot; operations on the current layer leave the layers alone.
         PhotoDocument doc;
         doc.StartUpConfigureProcessor();
-        codedPhoto(doc.View().LayerAt(0).Bitmap, 12, 10);
+        test::MakeRaster(doc.View().LayerAt(0).Bitmap, 12, 10, codedPixel);
         doc.View().AddLayer();
-        codedPhoto(doc.View().LayerAt(1).Bitmap, 4, 4);
+        test::MakeRaster(doc.View().LayerAt(1).Bitmap, 4, 4, codedPixel);
         std::string error;
         ASSERT_TRUE(RunOperation(doc, def, DefaultValues(def), error)) << error;
         if (def.NeedsPrepareStep()) {
