@@ -80,6 +80,8 @@ Plane refFastLinear(const Plane& s, int dw, int dh)
     return out;
 }
 
+// The kernel resampler written out per pixel. It takes the kernel values from KernelWeight,
+// which KernelWeightsWorkedByHand holds to hand-computed values.
 struct Contrib {
     int index, weight;
 };
@@ -190,6 +192,145 @@ TEST(Resample, WorkedRows)
             got.push_back(p.r);
         }
         EXPECT_EQ(got, c.out) << c.what;
+    }
+}
+
+// The kernels at distances 0 to 3, worked out from their formulas (a = |x|):
+//   triangle   1 - a                                  (a < 1)
+//   Hermite    (2a - 3) a^2 + 1                       (a < 1)
+//   bell       0.75 - a^2 (a < 0.5), 0.5 (a - 1.5)^2  (a < 1.5)
+//   B-spline   a^3 / 2 - a^2 + 2/3 (a < 1), (2 - a)^3 / 6  (a < 2)
+//   Lanczos3   sinc(a) sinc(a / 3), sinc(t) = sin(pi t) / (pi t)  (a < 3)
+//   Mitchell   (7a^3 - 12a^2 + 16/3) / 6 (a < 1),
+//              (-7/3 a^3 + 12a^2 - 20a + 32/3) / 6  (a < 2)
+//   nearest    1 for -0.5 < x <= 0.5;  linear  x + 1 (-1 <= x < 0), 1 - x (0 <= x < 1)
+// Every kernel is 0 from its support on.
+TEST(Resample, KernelWeightsWorkedByHand)
+{
+    constexpr double kDistances[]
+        = { 0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 2.75, 3 };
+    struct Case {
+        const char* name;
+        TResampleFilter filter;
+        double support;
+        double f[std::size(kDistances)]; // f(x) at the distances above
+    } cases[] = {
+        { "triangle", rfTriangle, 1, { 1, 0.75, 0.5, 0.25, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        // 0.25: (0.5 - 3) / 16 + 1 = 0.84375;  0.5: -2 / 4 + 1;  0.75: (1.5 - 3) 0.5625 + 1
+        { "Hermite", rfHermite, 1, { 1, 0.84375, 0.5, 0.15625, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        // 0.25: 0.75 - 1/16;  0.5: 0.5 x 1;  0.75: 0.5 x 0.5625;  1: 0.5 x 0.25;
+        // 1.25: 0.5 x 0.0625
+        { "bell", rfBell, 1.5,
+            { 0.75, 0.6875, 0.5, 0.28125, 0.125, 0.03125, 0, 0, 0, 0, 0, 0, 0 } },
+        // 0.25: 1/128 - 1/16 + 2/3 = 235/384;  0.5: 1/16 - 1/4 + 2/3 = 184/384;
+        // 0.75: 27/128 - 9/16 + 2/3 = 121/384;  1: 1/6 = 64/384;  1.25: 0.75^3 / 6 = 27/384;
+        // 1.5: 0.5^3 / 6 = 8/384;  1.75: 0.25^3 / 6 = 1/384
+        { "B-spline", rfBSpline, 2,
+            { 256.0 / 384, 235.0 / 384, 184.0 / 384, 121.0 / 384, 64.0 / 384, 27.0 / 384, 8.0 / 384,
+                1.0 / 384, 0, 0, 0, 0, 0 } },
+        // sinc(a) x sinc(a / 3): 0.25: 0.9003163 x 0.9886159;  0.5: 0.6366198 x 0.9549297;
+        // 0.75: 0.3001054 x 0.9003163;  1.25: -0.1800633 x 0.7379130;
+        // 1.5: -0.2122066 x 0.6366198;  1.75: -0.1286166 x 0.5270807;
+        // 2.25: 0.1000351 x 0.3001054;  2.5: 0.1273240 x 0.1909859;
+        // 2.75: 0.0818469 x 0.0898742;  1 and 2: sin(pi a) = 0
+        { "Lanczos3", rfLanczos3, 3,
+            { 1, 0.8900671, 0.6079271, 0.2701898, 0, -0.1328710, -0.1350949, -0.0677913, 0,
+                0.0300211, 0.0243171, 0.0073559, 0 } },
+        // 0: 16/3 / 6 = 8/9;  0.25: (0.109375 - 0.75 + 5.333333) / 6;
+        // 0.5: (0.875 - 3 + 5.333333) / 6 = 77/144;  0.75: (2.953125 - 6.75 + 5.333333) / 6;
+        // 1: (-7/3 + 12 - 20 + 32/3) / 6 = 1/18;  1.25: (-4.557292 + 18.75 - 25 + 10.666667) / 6;
+        // 1.5: (-7.875 + 27 - 30 + 10.666667) / 6 = -5/144;
+        // 1.75: (-12.505208 + 36.75 - 35 + 10.666667) / 6;  2: (-56/3 + 48 - 40 + 32/3) / 6 = 0
+        { "Mitchell", rfMitchell, 2,
+            { 8.0 / 9, 0.7821181, 77.0 / 144, 0.2560764, 1.0 / 18, -0.0234375, -5.0 / 144,
+                -0.0147569, 0, 0, 0, 0, 0 } },
+        { "nearest", rfNearest, 1, { 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "linear", rfLinear, 1, { 1, 0.75, 0.5, 0.25, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KernelSupport(c.filter), c.support);
+        for (size_t i = 0; i < std::size(kDistances); ++i) {
+            const double x = kDistances[i];
+            EXPECT_NEAR(KernelWeight(c.filter, x), c.f[i], 5e-8) << "x = " << x;
+            // Symmetric, except at the half-open ends of nearest and linear (below).
+            if (c.filter != rfNearest && c.filter != rfLinear) {
+                EXPECT_NEAR(KernelWeight(c.filter, -x), c.f[i], 5e-8) << "x = " << -x;
+            }
+        }
+    }
+    // nearest takes +0.5 and not -0.5; linear is x + 1 on [-1, 0).
+    EXPECT_EQ(KernelWeight(rfNearest, -0.25), 1);
+    EXPECT_EQ(KernelWeight(rfNearest, -0.5), 0);
+    EXPECT_EQ(KernelWeight(rfLinear, -0.25), 0.75);
+    EXPECT_EQ(KernelWeight(rfLinear, -1), 0);
+    EXPECT_EQ(KernelWeight(rfLinear, -1.5), 0);
+    // Filters that are no kernels have neither support nor weight.
+    for (const TResampleFilter f : { rfNone, rfFastLinear, rfBilinear }) {
+        EXPECT_EQ(KernelSupport(f), 0) << f;
+        EXPECT_EQ(KernelWeight(f, 0), 0) << f;
+    }
+}
+
+// One output pixel per kernel through ResampleTo, worked out from the kernel values above.
+// The source is the grey row 10, 50, 200, 120, 30 (a single row passes the vertical pass
+// unchanged: every row weight falls on row 0).
+// - Enlarging 5 -> 17: scale (17 - 1) / (5 - 1) = 4, pixel 9 sits at c = 9 / 4 = 2.25; source
+//   pixel k weighs w = RoundEven(256 f(2.25 - k)).
+// - Reducing 5 -> 3: scale 2 / 4 = 0.5, pixel 1 sits at c = 2; k weighs
+//   w = RoundEven(128 f((2 - k) / 2)), with k from 2 - 2 x support to 2 + 2 x support.
+// Indices past the ends are mirrored: -1 -> 1, -3 -> 3, 5 -> 4, 7 -> 2. The pixel is
+// sum(w v) / sum(w), truncated. Each line below: k: w (v).
+TEST(Resample, KernelPixelsWorkedByHand)
+{
+    struct Case {
+        const char* name;
+        TResampleFilter filter;
+        int enlarged; // pixel 9 of 17
+        int reduced; // pixel 1 of 3
+    } cases[] = {
+        // 2: 192 (200), 3: 64 (120) -> 46080 / 256 = 180
+        // 1: 64 (50), 2: 128 (200), 3: 64 (120) -> 36480 / 256 = 142.5
+        { "triangle", rfTriangle, 180, 142 },
+        // 2: 216 (200), 3: 40 (120) -> 48000 / 256 = 187.5
+        // f(0.5) = 0.5 as for the triangle -> 142
+        { "Hermite", rfHermite, 187, 142 },
+        // 1: 8 (50), 2: 176 (200), 3: 72 (120) -> 44240 / 256 = 172.8
+        // 0: 16 (10), 1: 64 (50), 2: 96 (200), 3: 64 (120), 4: 16 (30) -> 30720 / 256 = 120
+        { "bell", rfBell, 172, 120 },
+        // 1: 18 (50), 2: 156.7 -> 157 (200), 3: 80.7 -> 81 (120), 4: 0.67 -> 1 (30)
+        //   -> 42050 / 257 = 163.6
+        // -1: 2.67 -> 3 (50), 0: 21.3 -> 21 (10), 1: 61.3 -> 61 (50), 2: 85.3 -> 85 (200),
+        //   3: 61 (120), 4: 21 (30), 5: 3 (30) -> 28450 / 255 = 111.6
+        { "B-spline", rfBSpline, 163, 111 },
+        // 0: 7.69 -> 8 (10), 1: -34.0 -> -34 (50), 2: 227.9 -> 228 (200), 3: 69.2 -> 69 (120),
+        //   4: -17.4 -> -17 (30), 5: 1.88 -> 2 (30) -> 51810 / 256 = 202.4
+        // -3: 3.11 -> 3 (120), -1: -17.3 -> -17 (50), 1: 77.8 -> 78 (50), 2: 128 (200),
+        //   3: 78 (120), 5: -17 (30), 7: 3 (200) -> 38460 / 256 = 150.2
+        { "Lanczos3", rfLanczos3, 202, 150 },
+        // 1: -6 (50), 2: 200.2 -> 200 (200), 3: 65.6 -> 66 (120), 4: -3.78 -> -4 (30)
+        //   -> 47500 / 256 = 185.5
+        // -1: -4.44 -> -4 (50), 0: 7.11 -> 7 (10), 1: 68.4 -> 68 (50), 2: 113.8 -> 114 (200),
+        //   3: 68 (120), 4: 7 (30), 5: -4 (30) -> 34320 / 256 = 134.1
+        { "Mitchell", rfMitchell, 185, 134 },
+        // 2: 256 (200) -> 200;  1: 128 (50, at +0.5), 2: 128 (200) -> 32000 / 256 = 125
+        { "nearest", rfNearest, 200, 125 },
+        // the triangle's weights
+        { "linear", rfLinear, 180, 142 },
+    };
+    TIEBitmap src;
+    makeGreyRow(src, { 10, 50, 200, 120, 30 });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIEBitmap dst;
+        ASSERT_TRUE(ResampleTo(src, dst, 17, 1, c.filter));
+        ASSERT_EQ(dst.Width(), 17);
+        EXPECT_TRUE(SameColour(dst.ReadRGB(9, 0), Rgb(c.enlarged, c.enlarged, c.enlarged)))
+            << int(dst.ReadRGB(9, 0).r);
+        ASSERT_TRUE(ResampleTo(src, dst, 3, 1, c.filter));
+        ASSERT_EQ(dst.Width(), 3);
+        EXPECT_TRUE(SameColour(dst.ReadRGB(1, 0), Rgb(c.reduced, c.reduced, c.reduced)))
+            << int(dst.ReadRGB(1, 0).r);
     }
 }
 
