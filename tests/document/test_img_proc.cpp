@@ -3,7 +3,12 @@
 #include "document/pixel_ops.h"
 #include "tests/util/test_util.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace borderlux;
 using namespace borderlux::test;
@@ -26,6 +31,30 @@ void tag(TIELayerView& view, uint8_t value)
 uint8_t tagOf(const TIELayerView& view, int layer = 0)
 {
     return view.LayerAt(layer).Bitmap.ReadRGB(0, 0).r;
+}
+
+// The rasters in temporary files of this process, by descriptor: the "IMG..." files that file
+// storage creates and unlinks at once, so that they vanish with their descriptor.
+std::map<int, std::vector<uint8_t>> rasterFiles()
+{
+    namespace fs = std::filesystem;
+    std::map<int, std::vector<uint8_t>> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(entry.path(), ec).string();
+        const std::string name = fs::path(target).filename().string();
+        if (ec || !name.starts_with("IMG") || !name.ends_with(" (deleted)"))
+            continue;
+        files[std::stoi(entry.path().filename().string())] = ReadBytes(entry.path().string());
+    }
+    return files;
+}
+
+// The raster's row block as stored: RowLength x Height bytes.
+std::vector<uint8_t> rowBytes(const TIEBitmap& bmp)
+{
+    const uint8_t* rows = bmp.Row(0);
+    return { rows, rows + bmp.RowLength() * bmp.Height() };
 }
 
 // The negative as its operation runs it: in the frame, honouring the selection.
@@ -64,14 +93,36 @@ TEST(UndoHistory, SnapshotsLiveInTheirOwnFiles)
 {
     TIELayerView view;
     mainView(view);
+    const std::map<int, std::vector<uint8_t>> before = rasterFiles();
+    tag(view, 1);
+    const std::vector<uint8_t> first = rowBytes(view.LayerAt(0).Bitmap);
     view.Proc().SaveSnapshot();
+    tag(view, 2);
+    const std::vector<uint8_t> second = rowBytes(view.LayerAt(0).Bitmap);
     view.Proc().SaveCaptionedSnapshot("Blur");
     EXPECT_EQ(view.Proc().SnapshotCount(), 2);
     EXPECT_EQ(view.Proc().SnapshotCaption(0), "Blur");
     EXPECT_EQ(view.Proc().SnapshotCaption(1), "");
+
+    // Two new files, one per snapshot, each holding that snapshot's rows.
+    std::vector<std::vector<uint8_t>> held;
+    for (const auto& [fd, bytes] : rasterFiles())
+        if (!before.contains(fd))
+            held.push_back(bytes);
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(std::ranges::count(held, first), 1);
+    EXPECT_EQ(std::ranges::count(held, second), 1);
+
     // The layer raster itself stays a platform bitmap after a restore.
     view.Proc().RestoreSnapshot(1);
     EXPECT_EQ(view.LayerAt(0).Bitmap.Location(), ieTBitmap);
+    EXPECT_EQ(tagOf(view), 1);
+
+    // A freed snapshot takes its file with it.
+    view.Proc().DiscardLatestSnapshot();
+    EXPECT_EQ(rasterFiles().size(), before.size() + 1);
+    view.Proc().DiscardAllSnapshots();
+    EXPECT_EQ(rasterFiles().size(), before.size());
 }
 
 TEST(UndoHistory, NothingIsRecordedForTinyRastersOrLimitZero)
