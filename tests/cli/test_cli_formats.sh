@@ -9,11 +9,7 @@ cli="$1"
 python=/usr/bin/python3 # Pillow comes from Debian's python3-pil
 work="$(mktemp -d "${TMPDIR:-/tmp}/borderlux-cli-formats.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../util/test_util.sh"
 
 # A 61 x 37 photo: a coded pattern (red 4 x, green 6 y, blue (x xor y) * 3) on the left, a flat
 # colour on the right so that run-length coders meet runs as well as noise.
@@ -80,8 +76,4 @@ for ext in iev lyr all; do
     [ ! -e "$work/out.$ext" ] || fail ".$ext: a file was written"
 done
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failures" >&2
-    exit 1
-fi
-echo "borderlux-cli formats: all checks passed"
+finish "borderlux-cli formats: all checks passed"

@@ -11,6 +11,7 @@
 #include "output/ui/frm_print_info.h"
 #include "platform/image_io/image_io.h"
 #include "platform/ui/img_vect.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 using namespace borderlux;
+using namespace borderlux::test;
 
 namespace {
 
@@ -38,29 +40,6 @@ namespace {
 TRGB coded(int x, int y)
 {
     return { uint8_t(((x >> 8) << 4) | (y >> 8) | 0x80), uint8_t(y & 255), uint8_t(x & 255) };
-}
-
-bool writeCoded(const QString& path, int w, int h)
-{
-    TIEBitmap bmp;
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y) = coded(x, y);
-    return bool(WriteImage(path.toStdString(), bmp));
-}
-
-// Every pixel of the image equals pixel (x + dx, y + dy) of the raster.
-bool samePixels(const QImage& image, const TIEBitmap& bmp, int dx = 0, int dy = 0)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            const TRGB q = bmp.ReadRGB(x + dx, y + dy);
-            if (qRed(p) != q.r || qGreen(p) != q.g || qBlue(p) != q.b)
-                return false;
-        }
-    return true;
 }
 
 // What the tests compare of the document: every layer's place, size, raster and alpha, the
@@ -198,7 +177,7 @@ private slots:
     void printIsTheSaveAsPictureAndTheDocumentStaysAsItWas()
     {
         const QString photo = m_dir.filePath("beach.png");
-        QVERIFY(writeCoded(photo, 201, 151));
+        QVERIFY(WritePicture(photo, 201, 151, coded));
         start(photo);
         // An undo history to keep: one snapshot of the photo.
         m_w->Photo().Proc().SaveSnapshot();
@@ -229,10 +208,10 @@ private slots:
         QVERIFY(ReadImage(m_saveAs.toStdString(), saved).ok);
         const QImage& printed = m_printed.front();
         QCOMPARE(printed.size(), QSize(saved.Width(), saved.Height()));
-        QVERIFY(samePixels(printed, saved));
+        QVERIFY(ImageMatchesRaster(printed, saved));
         // Frame, stamp and text are all in it.
         QCOMPARE(QColor(printed.pixel(50, 25)), QColor(0, 0, 255));
-        QVERIFY(!samePixels(printed.copy(0, 0, 4, 4), view().LayerAt(0).Bitmap));
+        QVERIFY(!ImageMatchesRaster(printed.copy(0, 0, 4, 4), view().LayerAt(0).Bitmap));
 
         // Undo still takes the stamp, then the frame, then the snapshot.
         m_w->Command("acUndo")->trigger();
@@ -255,7 +234,7 @@ private slots:
     void realPrintDialogPrintsThePicture()
     {
         const QString photo = m_dir.filePath("lake.png");
-        QVERIFY(writeCoded(photo, 240, 120));
+        QVERIFY(WritePicture(photo, 240, 120, coded));
         start(photo, true);
         const QString pdf = m_dir.filePath("lake.pdf");
         QFile::remove(pdf);
@@ -295,7 +274,7 @@ private slots:
     void printAreaSelectsTheMiddleHalfAndPrintsItEachTime()
     {
         const QString photo = m_dir.filePath("wide.png");
-        QVERIFY(writeCoded(photo, 1000, 600));
+        QVERIFY(WritePicture(photo, 1000, 600, coded));
         start(photo);
         m_w->Command("acFullImage")->trigger();
         QCOMPARE(m_w->ImgView_Main()->Zoom(), 100.0);
@@ -329,7 +308,7 @@ private slots:
             QCOMPARE(m_printed.size(), round);
             const QImage& area = m_printed.back();
             QCOMPARE(area.size(), QSize(500, 300));
-            QVERIFY(samePixels(area, view().LayerAt(0).Bitmap, 250, 150));
+            QVERIFY(ImageMatchesRaster(area, view().LayerAt(0).Bitmap, 250, 150));
             QVERIFY(info->isVisible());
             QVERIFY(view().HasSelection());
             QCOMPARE(m_w->Photo().MouseInteraction(), TMouseInteraction(miResizeLayers));
@@ -355,7 +334,7 @@ private slots:
     void printAreaOkWithoutSelectionSaysSoAndStays()
     {
         const QString photo = m_dir.filePath("small.png");
-        QVERIFY(writeCoded(photo, 120, 80));
+        QVERIFY(WritePicture(photo, 120, 80, coded));
         start(photo);
         m_w->Command("acPrintArea")->trigger();
         TfrmPrintInfo* info = printInfoWindows().value(0);
@@ -373,7 +352,7 @@ private slots:
     void printAreaWithAStampCurrentSelectsOnThePhoto()
     {
         const QString photo = m_dir.filePath("stamped.png");
-        QVERIFY(writeCoded(photo, 400, 300));
+        QVERIFY(WritePicture(photo, 400, 300, coded));
         start(photo);
         m_w->Command("acFullImage")->trigger();
         apply("stamps/fun/s002.png");
@@ -389,7 +368,7 @@ private slots:
     void eachPrintAreaWindowActsOnItself()
     {
         const QString photo = m_dir.filePath("two.png");
-        QVERIFY(writeCoded(photo, 120, 80));
+        QVERIFY(WritePicture(photo, 120, 80, coded));
         start(photo);
         m_w->Command("acPrintArea")->trigger();
         m_w->Command("acPrintArea")->trigger();

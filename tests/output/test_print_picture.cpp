@@ -5,6 +5,7 @@
 #include "document/layer_view.h"
 #include "output/flat_picture.h"
 #include "output/print_picture.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -27,36 +28,14 @@ TRGB Coded(int x, int y)
     return { uint8_t(40 + (x ^ y) % 200), uint8_t(y), uint8_t(x) };
 }
 
-TIEBitmap CodedRaster(int w, int h)
-{
-    TIEBitmap bmp;
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y) = Coded(x, y);
-    return bmp;
-}
-
-TIEBitmap SolidRaster(int w, int h, uint32_t colour)
-{
-    TIEBitmap bmp;
-    bmp.Allocate(w, h, ie24RGB);
-    bmp.Fill(colour);
-    return bmp;
-}
-
 // Pixel (x, y) of a picture equals pixel (x + dx, y + dy) of the raster.
 ::testing::AssertionResult SamePixels(
     const QImage& image, const TIEBitmap& bmp, int dx = 0, int dy = 0)
 {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            const TRGB q = bmp.ReadRGB(x + dx, y + dy);
-            if (qRed(p) != q.r || qGreen(p) != q.g || qBlue(p) != q.b)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
-        }
-    return ::testing::AssertionSuccess();
+    QPoint at;
+    if (test::ImageMatchesRaster(image, bmp, dx, dy, &at))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << at.x() << ", " << at.y() << ") differs";
 }
 
 // Photo 120 x 90 (coded), a frame layer with alpha over all of it, a stamp moved past the
@@ -67,10 +46,10 @@ struct FramedDocument {
     FramedDocument()
     {
         view.Proc().SetAutoUndo(false);
-        view.LayerAt(0).Bitmap.Assign(CodedRaster(120, 90));
+        view.LayerAt(0).Bitmap.Assign(test::MakeRaster(120, 90, Coded));
         view.AddLayer();
         TIELayer& frame = view.LayerAt(1);
-        frame.Bitmap.Assign(SolidRaster(60, 45, RGBColor(250, 200, 20)));
+        frame.Bitmap.Assign(test::MakeSolid(60, 45, test::Rgb(250, 200, 20)));
         TIEBitmap& alpha = frame.Bitmap.AlphaPlane();
         for (int y = 0; y < 45; ++y)
             for (int x = 0; x < 60; ++x)
@@ -79,7 +58,7 @@ struct FramedDocument {
         frame.DisplayHeight = 90;
         view.AddLayer();
         TIELayer& stamp = view.LayerAt(2);
-        stamp.Bitmap.Assign(SolidRaster(30, 20, RGBColor(10, 90, 250)));
+        stamp.Bitmap.Assign(test::MakeSolid(30, 20, test::Rgb(10, 90, 250)));
         stamp.OffsetX = 100;
         stamp.OffsetY = 35;
         view.OnDrawObjects = [](TIEBitmap& target, const ObjectDrawContext& c) {
@@ -112,7 +91,7 @@ TEST(PrintPicture, IsTheSaveAsPictureAndLeavesTheDocumentAlone)
 
     // A plain photo is printed from a copy of its own layer.
     TIELayerView plain;
-    plain.LayerAt(0).Bitmap.Assign(CodedRaster(40, 30));
+    plain.LayerAt(0).Bitmap.Assign(test::MakeRaster(40, 30, Coded));
     const QImage copy = RenderPrintPicture(plain);
     EXPECT_TRUE(SamePixels(copy, plain.LayerAt(0).Bitmap));
     EXPECT_NE(copy.constBits(), plain.LayerAt(0).Bitmap.Row(0));

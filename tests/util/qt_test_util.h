@@ -58,6 +58,24 @@ inline TIEBitmap ReadPicture(const QString& path)
     return bmp;
 }
 
+/// Every pixel (x, y) of image has the colour of raster pixel (x + dx, y + dy); the raster must
+/// cover that much. On a difference, where (when given) gets its place in the image.
+inline bool ImageMatchesRaster(
+    const QImage& image, const TIEBitmap& bmp, int dx = 0, int dy = 0, QPoint* where = nullptr)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const TRGB q = bmp.ReadRGB(x + dx, y + dy);
+            if (qRed(p) != q.r || qGreen(p) != q.g || qBlue(p) != q.b) {
+                if (where)
+                    *where = QPoint(x, y);
+                return false;
+            }
+        }
+    return true;
+}
+
 /// Sends a mouse event at pos (the receiver's coordinates) to a QWidget or a QWindow, as the
 /// window system delivers it.
 template <typename Receiver>
