@@ -210,9 +210,10 @@ std::string StepSynopsis(const OperationDef& def)
     for (const OperationParam& p : def.params) {
         std::string word = p.cli;
         if (p.IsNamedOption() && p.kind != ParamKind::Flag) {
-            std::string placeholder = p.name;
-            for (char& c : placeholder)
-                c = c == ' ' ? '-' : char(std::toupper(static_cast<unsigned char>(c)));
+            std::string placeholder = p.placeholder.empty() ? p.name : p.placeholder;
+            if (p.placeholder.empty())
+                for (char& c : placeholder)
+                    c = c == ' ' ? '-' : char(std::toupper(static_cast<unsigned char>(c)));
             word += " " + placeholder;
         }
         s += (p.optional || p.IsNamedOption()) ? " [" + word + "]" : " " + word;

@@ -39,14 +39,18 @@
 namespace borderlux {
 
 class TIELayerView;
+class TIEVectObjects;
 
 /// What a document offers to the operations that run on it: the main view's layers and
-/// processor, and the prepare-for-effect step (flatten layers and text into layer 0, merge its
-/// alpha onto the background, mouse interaction off, one undo snapshot).
+/// processor, the prepare-for-effect step (flatten layers and text into layer 0, merge its
+/// alpha onto the background, mouse interaction off, one undo snapshot), and the text boxes
+/// over the view.
 class OperationTarget {
 public:
     virtual TIELayerView& View() = 0;
     virtual void PrepareForEffect() = 0;
+    /// The main view's text boxes (text/text_objects.h); null when the document keeps none.
+    virtual TIEVectObjects* VectObjects() { return nullptr; }
 
 protected:
     ~OperationTarget() = default;
@@ -86,6 +90,8 @@ struct OperationParam {
     int decimals = 0;
     /// A positional parameter that may be left out (only at the end of the positional ones).
     bool optional = false;
+    /// --help's word for a named option's value ("RRGGBB"); empty: the name in capitals.
+    std::string placeholder;
     /// The dialog's caption of the control ("Mosaic:"), and how it is shown.
     std::string label;
     ParamWidget widget = ParamWidget::Slider;
@@ -181,6 +187,9 @@ struct OperationDef {
     /// converted to 24-bit first.
     std::vector<TIEPixelFormat> accepted;
     bool honourSelection = true;
+    /// The call paints with the toolkit's painter and fonts (text): a program must start Qt's
+    /// GUI application before running it.
+    bool usesQtGui = false;
 
     /// WorkingBitmap, ProcessingFrame, CurrentLayer: the algorithm on the bitmap, with the
     /// parameter values. Must do nothing harmful on a 1 x 1 raster.

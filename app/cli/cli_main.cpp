@@ -12,6 +12,7 @@
 #include "output/flat_picture.h"
 #include "output/save_share.h"
 #include "platform/image_io/image_io.h"
+#include "text/text_objects.h"
 
 #include <QGuiApplication>
 
@@ -139,7 +140,11 @@ bool runNeedsQt(const std::vector<std::string>& inputs, const std::string& outpu
     for (const std::string& in : inputs)
         if (UsesQtCodec(LowerExtension(in), false))
             return true;
-    // Files named by steps (a frame to apply, a mask) are read by the same reader.
+    // Steps that paint text need Qt's fonts; files named by steps (a frame to apply, a mask)
+    // are read by the same reader.
+    for (const Planned& p : plan)
+        if (p.op->usesQtGui)
+            return true;
     for (const Planned& p : plan)
         for (size_t k = 0; k < p.op->params.size(); ++k)
             if (p.op->params[k].kind == ParamKind::File && p.values.Given(k)
@@ -154,6 +159,14 @@ std::string processPhoto(const std::string& input, const std::string& output,
 {
     PhotoDocument document;
     document.StartUpConfigureProcessor();
+    // The text boxes live with the document, as the main view's do: rendering draws them, the
+    // prepare step of an effect draws them into the photo, Cancel removes them.
+    TIEVectObjects objects(document.View());
+    document.SetVectObjects(&objects);
+    document.RemoveAllObjects = [&objects] { objects.RemoveAllObjects(); };
+    document.UnselectAllObjects = [&objects] { objects.UnselectAllObjects(); };
+    document.CopyObjectsToBack
+        = [&objects](bool antialias) { objects.CopyObjectsToBack(antialias); };
     // Cancel returns to the photo as read from the input file, whatever ran before; the copy
     // is read only when a Cancel needs it.
     document.SetPristineSource([input](TIEBitmap& pristine) { ReadImage(input, pristine); });

@@ -104,6 +104,9 @@ public:
 
     // --- Text objects (owned by the text subsystem) -----------------------------------------
 
+    /// The text boxes over the view, as the operations reach them; set by their owner.
+    TIEVectObjects* VectObjects() override { return m_vectObjects; }
+    void SetVectObjects(TIEVectObjects* objects) { m_vectObjects = objects; }
     std::function<void()> RemoveAllObjects;
     std::function<void()> UnselectAllObjects;
     std::function<void(bool antialias)> CopyObjectsToBack;
@@ -128,6 +131,7 @@ private:
     std::string m_photoPath;
     std::string m_readFileName;
     TMouseInteraction m_interaction = kMouseNone;
+    TIEVectObjects* m_vectObjects = nullptr;
 };
 
 } // namespace borderlux
