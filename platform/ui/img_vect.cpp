@@ -316,6 +316,8 @@ QRectF TImgVect::BitmapRectToClient(const QRect& r) const
 
 void TImgVect::SetMouseInteraction(TMouseInteraction interaction)
 {
+    if (interaction != kMouseNone && OnMouseInteractionOn)
+        OnMouseInteractionOn();
     if (interaction == m_interaction)
         return;
     m_interaction = interaction;
@@ -414,8 +416,22 @@ void TImgVect::updateCursor(const QPoint& client)
     viewport()->unsetCursor();
 }
 
+bool TImgVect::objectMouse(QMouseEvent* event)
+{
+    return m_view && OnObjectMouse && OnObjectMouse(event);
+}
+
+void TImgVect::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && objectMouse(event))
+        return;
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
 void TImgVect::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && objectMouse(event))
+        return;
     if (!m_view || event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -508,7 +524,7 @@ void TImgVect::dragLayer(const QPointF& client, bool keepProportion)
 
 void TImgVect::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_view)
+    if (!m_view || objectMouse(event))
         return;
     const QPoint pos = event->position().toPoint();
     const QRect oldHint = m_hint.isEmpty() ? QRect() : QRect(m_pointer, kHintArea);
@@ -548,7 +564,7 @@ void TImgVect::mouseMoveEvent(QMouseEvent* event)
 
 void TImgVect::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_view || event->button() != Qt::LeftButton)
+    if (!m_view || event->button() != Qt::LeftButton || objectMouse(event))
         return;
     const Drag drag = m_drag;
     m_drag = Drag::None;

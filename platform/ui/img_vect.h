@@ -105,6 +105,12 @@ public:
     std::function<void(QObject* source, const QPoint& pos)> OnDragDrop;
     /// The context menu is asked for at a global position.
     std::function<void(const QPoint& globalPos)> OnContextPopup;
+    /// The view's object interaction (the text boxes, see text/ui/img_vect_objects.h): sees
+    /// every left-button press, move, release and double-click first; true takes the event
+    /// from the view's own mouse interaction.
+    std::function<bool(QMouseEvent* event)> OnObjectMouse;
+    /// SetMouseInteraction was given a non-empty set: the object interaction goes off.
+    std::function<void()> OnMouseInteractionOn;
 
 signals:
     /// The zoom changed (by SetZoom, Fit or a refit on resize).
@@ -123,6 +129,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -140,6 +147,7 @@ private:
     };
 
     void modelChanged();
+    bool objectMouse(QMouseEvent* event);
     void refitQuietly();
     void updateGeometry();
     void updateCursor(const QPoint& client);
