@@ -50,6 +50,7 @@ void TfrmMain::acApplyExecute()
 
 void TfrmMain::acSaveFileExecute()
 {
+    EndTextEdit();
     // Rendered before the dialog opens, as the picture stood when the command was chosen.
     const FlatPicture flat = RenderFlatPicture(m_photo.View());
     const SaveAsProposal proposal = ProposeSaveAs(m_photo.CurrentPhotoPath());
@@ -61,6 +62,7 @@ void TfrmMain::acSaveFileExecute()
 
 void TfrmMain::acSaveAsExecute()
 {
+    EndTextEdit();
     // A photo that could not be read leaves a blank view behind; writing that over the file
     // would destroy a picture other programs may still read. Without a photo read there is
     // nothing to save back, and, as with no photo at all, nothing is said.
@@ -71,6 +73,7 @@ void TfrmMain::acSaveAsExecute()
 
 void TfrmMain::acSharePhotoExecute()
 {
+    EndTextEdit();
     reportWrite(SharePicture(m_photo.View()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/web_links.h"
 #include "app/gui/command_table.h"
+#include "app/gui/text_tool.h"
 #include "library/ui/img_m_view.h"
 #include "library/ui/library_browser.h"
 #include "library/ui/preview_view.h"
@@ -380,6 +381,7 @@ StartupHooks TfrmMain::OwnStartupHooks()
         = [this](const std::vector<SelectorItem>& frames, const std::vector<SelectorItem>& stamps) {
               m_browser->LoadCategoryLists(CategorySelectors { frames, stamps });
           };
+    h.setDefaultTextFont = [this](const DefaultTextFont& font) { SetDefaultTextFont(font); };
     h.createPristineCopy = [this] { m_photo.StartUpCreatePristine(); };
     h.openCommandLinePhoto = [this](const QString& path) {
         m_photo.StartUpOpenCommandLine({ std::string("borderlux"), path.toStdString() });

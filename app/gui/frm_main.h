@@ -38,6 +38,8 @@ class Scanner;
 struct ScannerDevice;
 class TfrmNavigation;
 class TfrmPrintInfo;
+class Tftext;
+class TImgVectObjects;
 class TImgMView;
 class TImgVect;
 class TImgViewPreview;
@@ -185,6 +187,29 @@ public:
     /// The form-settings file: $XDG_CONFIG_HOME/Borderlux/borderlux.ini.
     static QString FormSettingsPath();
 
+    // --- Text tool (text_commands.cpp) ------------------------------------------------------
+
+    /// Creates the main view's text boxes, their in-place editing and the Text Style dialog,
+    /// plugs them into the document, and wires "Insert text" and "Add Text".
+    void WireTextTool();
+    /// Start-up step 10: the font "Add Text" gives new boxes; "Insert text" starts unpressed.
+    void SetDefaultTextFont(const DefaultTextFont& font);
+    const DefaultTextFont& TextFont() const { return m_textFont; }
+    /// The main view's text boxes and the Text Style dialog; null until WireTextTool.
+    TImgVectObjects* ImgView_MainObjects() const;
+    Tftext* ftext() const;
+
+    /// Ends the in-place editing of a text box, so that its text is back in the box: output
+    /// commands call it first, since a box keeps no text while it is edited.
+    void EndTextEdit();
+
+    void ToolButtonTextCurorClick();
+    void AddText1Click();
+    void ImgView_MainActivateTextEdit();
+    void ImgView_MainDeactivateTextEdit();
+    void ImgView_MainTextEditCursorMoved();
+    void ImgView_MainTextKeyDown(int key, Qt::KeyboardModifiers shift);
+
 signals:
     /// The window's size changed; the thumbnail grid sets its column count from it.
     void FormResize();
@@ -233,6 +258,10 @@ private:
     std::shared_ptr<Scanner> m_scanner;
     QString m_scannerDevice;
     QPointer<TfrmNavigation> m_navigation;
+    struct TextTool;
+    DefaultTextFont m_textFont;
+    std::unique_ptr<TextTool> m_text;
+    void textToolOff();
 };
 
 } // namespace borderlux

@@ -17,6 +17,7 @@ void WireSubsystemCommands(TfrmMain& window)
     w->WireCommand("acSelectScanner", [w] { w->acSelectScannerExecute(); });
     w->WireCommand("acAcquire", [w] { w->acAcquireExecute(); });
     w->WireCommand("acShowNavigation", [w] { w->acShowNavigationExecute(); });
+    w->WireTextTool();
 
     // Every operation with a command: its dialog and its run come from its description.
     OperationHost host;

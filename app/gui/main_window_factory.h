@@ -16,7 +16,8 @@ MainWindowStartup CreateMainWindow(const StartupContext& context);
 /// Wires the commands whose handlers belong to other subsystems than the window itself:
 /// Apply (the button, the grid's context menu, a double-click in the grid and a drop on the
 /// main view all run it), "Save as...", "Save", "Share with friends", "Print", "Print Area",
-/// "Select Scanner", "Acquire" and "Show Welcome Screen".
+/// "Select Scanner", "Acquire" and "Show Welcome Screen"; the text tool ("Insert text", "Add
+/// Text", the Text Style dialog).
 void WireSubsystemCommands(TfrmMain& window);
 
 } // namespace borderlux
