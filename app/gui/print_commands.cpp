@@ -27,6 +27,7 @@ int roundEven(double v)
 
 void TfrmMain::acPrintExecute()
 {
+    EndTextEdit();
     if (m_photo.UnselectAllObjects)
         m_photo.UnselectAllObjects();
     QImage picture;
@@ -73,6 +74,7 @@ void TfrmMain::PrintAreaOk(TfrmPrintInfo&)
         ShowMessageBox(QStringLiteral("Please select the area to print"), QStringLiteral("Info"));
         return;
     }
+    EndTextEdit();
     if (m_photo.UnselectAllObjects)
         m_photo.UnselectAllObjects();
     // The selection stays visible; the mouse now only sizes layers, and the text tool is off.
