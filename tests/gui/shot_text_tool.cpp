@@ -12,11 +12,11 @@
 #include "app/gui/frm_main.h"
 #include "app/gui/main_window_factory.h"
 #include "platform/ui/img_vect.h"
+#include "tests/util/qt_test_util.h"
 #include "text/ui/ftext.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
@@ -25,17 +25,6 @@
 #include <cstdio>
 
 using namespace borderlux;
-
-namespace {
-
-void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
-{
-    QMouseEvent e(
-        type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,9 +56,7 @@ int main(int argc, char** argv)
     w->Command("ToolButtonTextCuror")->trigger();
     const QPoint from = view->ImageToClient(QPointF(pw * 0.08, ph * 0.62)).toPoint();
     const QPoint to = view->ImageToClient(QPointF(pw * 0.60, ph * 0.92)).toPoint();
-    mouse(view->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton);
-    mouse(view->viewport(), QEvent::MouseMove, to, Qt::LeftButton);
-    mouse(view->viewport(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+    test::Drag(view->viewport(), from, to, 1);
     TImgVectObjects* objects = w->ImgView_MainObjects();
     TIETextEdit* editor = objects->Editor();
     if (!editor || !objects->IsEditing()) {

@@ -7,6 +7,7 @@
 #include "app/gui/main_window_factory.h"
 #include "platform/image_io/image_io.h"
 #include "platform/ui/img_vect.h"
+#include "tests/util/qt_test_util.h"
 #include "text/ui/ftext.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,30 +27,7 @@ namespace {
 
 void click(QWidget* w, QPoint at)
 {
-    for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
-        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
-
-void fill(TIEBitmap& b, int w, int h, uint32_t colour)
-{
-    b.Allocate(w, h, ie24RGB);
-    b.Fill(colour);
-}
-
-bool samePixels(const TIEBitmap& a, const TIEBitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x) {
-            const TRGB p = a.ReadRGB(x, y), q = b.ReadRGB(x, y);
-            if (p.r != q.r || p.g != q.g || p.b != q.b)
-                return false;
-        }
-    return true;
+    test::Drag(w, at, at, 0);
 }
 
 } // namespace
@@ -88,7 +65,7 @@ class TestTextTool : public QObject {
         hooks.lockPhotoLayer();
         hooks.setDefaultTextFont(DefaultTextFont {});
         hooks.createPristineCopy();
-        fill(view().LayerAt(0).Bitmap, 300, 200, 0x00FFFFFF);
+        test::MakeSolid(view().LayerAt(0).Bitmap, 300, 200, test::Rgb(255, 255, 255));
         view().Changed();
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w));
@@ -144,7 +121,7 @@ private slots:
     {
         // A stamp layer over the photo: the prepare step flattens it and takes one snapshot.
         const int stamp = view().AddLayer();
-        fill(view().LayerAt(stamp).Bitmap, 40, 30, RGBColor(0, 0, 255));
+        test::MakeSolid(view().LayerAt(stamp).Bitmap, 40, 30, test::Rgb(0, 0, 255));
         view().LayerAt(stamp).OffsetX = 10;
         photo().SetMouseInteraction(kMouseMoveResize);
         TIEBitmap flat;
@@ -163,7 +140,7 @@ private slots:
         QVERIFY(!cmd("AddText1")->isChecked());
         QCOMPARE(objects().ObjectInteraction(), SelectObjects);
         QCOMPARE(photo().Proc().SnapshotCount(), 1);
-        QVERIFY(samePixels(view().LayerAt(0).Bitmap, flat));
+        QVERIFY(test::SamePixels(view().LayerAt(0).Bitmap, flat));
     }
 
     void theButtonsFontIsRedArial14WithoutBackground()
@@ -325,8 +302,7 @@ private slots:
     void saveAsWritesTheText()
     {
         const QString photoPath = m_files.filePath("white.png");
-        TIEBitmap white;
-        fill(white, 300, 200, 0x00FFFFFF);
+        const TIEBitmap white = test::MakeSolid(300, 200, test::Rgb(255, 255, 255));
         QVERIFY(WriteImage(photoPath.toStdString(), white));
         m_w->OpenDialog = [photoPath] { return photoPath; };
         cmd("acOpenFile")->trigger();
@@ -339,8 +315,8 @@ private slots:
         const QString out = m_files.filePath("framed-white.png");
         m_w->SaveDialog = [out](const QString&, const QString&, const QString&) { return out; };
         cmd("acSaveFile")->trigger();
-        TIEBitmap saved;
-        QVERIFY(ReadImage(out.toStdString(), saved));
+        const TIEBitmap saved = test::ReadPicture(out);
+        QVERIFY(!saved.IsEmpty());
         // Red ink inside the box (from (20, 20), 63 x 63), white everywhere else.
         int ink = 0;
         for (int y = 0; y < 200; ++y)
@@ -355,7 +331,7 @@ private slots:
         QVERIFY(!objects().IsEditing());
         // Saving leaves the document as it was: the box is still a box over a white photo.
         QCOMPARE(objects().Objects().ObjectCount(), 1);
-        QVERIFY(samePixels(view().LayerAt(0).Bitmap, white));
+        QVERIFY(test::SamePixels(view().LayerAt(0).Bitmap, white));
     }
 };
 

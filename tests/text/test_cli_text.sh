@@ -8,14 +8,7 @@ set -euo pipefail
 cli="$1"
 work="$(mktemp -d "${TMPDIR:-/tmp}/borderlux-cli-text.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect() { # what actual expected
-    [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-}
+source "$(dirname "$0")/../util/test_util.sh"
 
 # A 200 x 100 photo of grey 128.
 python3 - "$work/in.ppm" <<'PY'
@@ -105,8 +98,4 @@ check_error "colour 'red' is not a colour RRGGBB" --text 1 2 3 4 x --color red
 "$cli" --help | grep -q -- '--text X1 Y1 X2 Y2 TEXT \[--font FACE\] \[--size PT\] \[--color RRGGBB\]' ||
     fail "--help lacks the text step's synopsis"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all text step checks passed"
+finish "all text step checks passed"

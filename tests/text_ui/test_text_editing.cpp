@@ -3,35 +3,23 @@
 // notifications and the exclusion of the view's own mouse interaction. The template uses the
 // test font (Liberation Mono at 16 pixels: characters 10 wide, lines 18 high).
 
+#include "tests/util/qt_test_util.h"
 #include "text/ui/img_vect_objects.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 
 using namespace borderlux;
 
 namespace {
 
-void mouse(QWidget* w, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
-    Qt::MouseButtons buttons)
-{
-    QMouseEvent e(
-        type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 void click(QWidget* w, QPoint at)
 {
-    mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    test::Drag(w, at, at, 0);
 }
 
 void drag(QWidget* w, QPoint from, QPoint to)
 {
-    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    mouse(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    mouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    test::Drag(w, from, to, 1);
 }
 
 QString qtext(const std::u32string& s)
@@ -310,7 +298,8 @@ private slots:
         click(vp(), client(300, 250));
         QVERIFY(m_objects->SelectedObjects().empty());
         QCOMPARE(m_objects->ObjectCount(), 1); // selecting makes no boxes
-        mouse(vp(), QEvent::MouseButtonDblClick, client(30, 20), Qt::LeftButton, Qt::LeftButton);
+        test::SendMouse(
+            vp(), QEvent::MouseButtonDblClick, client(30, 20), Qt::LeftButton, Qt::LeftButton);
         QVERIFY(m_ix->IsEditing());
         QVERIFY(editor()->Text() == U"x");
         // A press elsewhere on the view ends the edit.
