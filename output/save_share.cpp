@@ -33,13 +33,14 @@ SaveAsProposal ProposeSaveAs(const std::string& photoPath)
     return { folder, "framed-" + name, "*" + extension };
 }
 
-OutputResult WriteFlatPicture(const FlatPicture& picture, const std::string& path)
+OutputResult WriteFlatPicture(
+    const FlatPicture& picture, const std::string& path, const PhotoMetadata& metadata)
 {
     OutputResult result;
     result.path = path;
     if (path.empty())
         return result;
-    const ImageIOResult written = WriteImage(path, picture.Bitmap(), OutputWriteOptions());
+    const ImageIOResult written = WriteImage(path, picture.Bitmap(), OutputWriteOptions(), metadata);
     result.status = written ? OutputResult::Status::Written : OutputResult::Status::Failed;
     result.reason = written.reason;
     if (result.Failed() && result.reason.empty())
@@ -47,11 +48,12 @@ OutputResult WriteFlatPicture(const FlatPicture& picture, const std::string& pat
     return result;
 }
 
-OutputResult SaveRenderedView(TIELayerView& view, const std::string& path)
+OutputResult SaveRenderedView(
+    TIELayerView& view, const std::string& path, const PhotoMetadata& metadata)
 {
     if (path.empty())
         return {};
-    return WriteFlatPicture(RenderFlatPicture(view), path);
+    return WriteFlatPicture(RenderFlatPicture(view), path, metadata);
 }
 
 std::string ShareFilePath(const std::string& homeFolder)
@@ -69,14 +71,15 @@ std::string ShareFilePath()
     return ShareFilePath(QFile::encodeName(QDir::homePath()).toStdString());
 }
 
-OutputResult SharePicture(TIELayerView& view, const std::string& homeFolder)
+OutputResult SharePicture(
+    TIELayerView& view, const std::string& homeFolder, const PhotoMetadata& metadata)
 {
-    return SaveRenderedView(view, ShareFilePath(homeFolder));
+    return SaveRenderedView(view, ShareFilePath(homeFolder), metadata.ForSharing());
 }
 
-OutputResult SharePicture(TIELayerView& view)
+OutputResult SharePicture(TIELayerView& view, const PhotoMetadata& metadata)
 {
-    return SaveRenderedView(view, ShareFilePath());
+    return SaveRenderedView(view, ShareFilePath(), metadata.ForSharing());
 }
 
 } // namespace borderlux

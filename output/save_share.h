@@ -9,7 +9,11 @@
 //   "Save"                the current photo path: the opened photo is replaced without asking
 //   "Share with friends"  ShareFilePath(): home folder + "/borderluxshare.jpg", always JPEG
 //
-// Every write uses OutputWriteOptions() (JPEG quality 80). An empty target path writes nothing
+// Every write uses OutputWriteOptions() (JPEG quality 80) and writes the photo's metadata
+// (EXIF, IPTC, XMP, colour profile) where the format holds it, fitted to the written picture
+// by the writer; "Share with friends" writes it without GPS position, serial numbers, owner
+// name and maker notes (PhotoMetadata::ForSharing). A part of the metadata that cannot be
+// written is left out with a warning in the result's reason; the picture is written anyway. An empty target path writes nothing
 // and says nothing (Status::Skipped). Any other failure - a folder that cannot be written, a
 // full disk, a file-size limit, an extension the writer cannot write - comes back as
 // Status::Failed with the path and the writer's reason, for the GUI to show in a message box.
@@ -55,19 +59,22 @@ struct SaveAsProposal {
 SaveAsProposal ProposeSaveAs(const std::string& photoPath);
 
 /// Writes an already rendered picture to path (the "Save as..." order: render, dialog, write).
-OutputResult WriteFlatPicture(const FlatPicture& picture, const std::string& path);
+OutputResult WriteFlatPicture(
+    const FlatPicture& picture, const std::string& path, const PhotoMetadata& metadata = {});
 
 /// Renders `view` and writes it to path; an empty path renders nothing and is Skipped.
 /// "Save" passes the current photo path, "Save as..." the dialog's path.
-OutputResult SaveRenderedView(TIELayerView& view, const std::string& path);
+OutputResult SaveRenderedView(
+    TIELayerView& view, const std::string& path, const PhotoMetadata& metadata = {});
 
 /// home + "/borderluxshare.jpg"; without an argument the user's home folder (QDir::homePath()).
 std::string ShareFilePath();
 std::string ShareFilePath(const std::string& homeFolder);
 
 /// "Share with friends": renders `view` and writes it as JPEG to ShareFilePath(homeFolder),
-/// replacing an earlier share file. Neither sends nor opens it.
-OutputResult SharePicture(TIELayerView& view, const std::string& homeFolder);
-OutputResult SharePicture(TIELayerView& view);
+/// replacing an earlier share file, with metadata.ForSharing(). Neither sends nor opens it.
+OutputResult SharePicture(
+    TIELayerView& view, const std::string& homeFolder, const PhotoMetadata& metadata = {});
+OutputResult SharePicture(TIELayerView& view, const PhotoMetadata& metadata = {});
 
 } // namespace borderlux

@@ -40,12 +40,16 @@ void printHelp()
                 "format of its extension (JPEG at quality 80 unless --quality says otherwise).\n"
                 "With --out-dir every PHOTO is processed in turn and written to\n"
                 "DIR/framed-NAME, the name \"Save as...\" proposes; a photo that fails is\n"
-                "reported and skipped, and the exit status is 1 when any failed.\n\n"
+                "reported and skipped, and the exit status is 1 when any failed.\n"
+                "The photo's EXIF, IPTC, XMP and colour profile are written with the result\n"
+                "where its format holds them (JPEG, PNG, TIFF, WebP), with the orientation\n"
+                "set to upright, the new pixel size and no thumbnail.\n\n"
                 "Options:\n"
                 "  --help                 this text\n"
                 "  --version              the program's version\n"
                 "  --timings              print the time of each step on stderr\n"
                 "  --quality N            JPEG quality of the output, 1..100 (default 80)\n"
+                "  --strip-metadata       write no EXIF, IPTC, XMP nor colour profile\n"
                 "\nSteps:\n");
     for (const OperationDef& op : Operations()) {
         if (op.cliStep.empty())
@@ -64,6 +68,12 @@ int fail(const std::string& message, int code = 1)
     std::fprintf(stderr, "borderlux-cli: %s\n", message.c_str());
     return code;
 }
+
+// Options that hold for the whole run.
+struct RunOptions {
+    WriteOptions write;
+    bool keepMetadata = true;
+};
 
 struct Timer {
     bool enabled = false;
@@ -155,7 +165,7 @@ bool runNeedsQt(const std::vector<std::string>& inputs, const std::string& outpu
 
 // One photo through the plan into output. Returns an empty string on success, else the reason.
 std::string processPhoto(const std::string& input, const std::string& output,
-    const std::vector<Planned>& plan, const WriteOptions& writeOptions, Timer& timer)
+    const std::vector<Planned>& plan, const RunOptions& run, Timer& timer)
 {
     PhotoDocument document;
     document.StartUpConfigureProcessor();
@@ -170,8 +180,13 @@ std::string processPhoto(const std::string& input, const std::string& output,
     // Cancel returns to the photo as read from the input file, whatever ran before; the copy
     // is read only when a Cancel needs it.
     document.SetPristineSource([input](TIEBitmap& pristine) { ReadImage(input, pristine); });
-    // Straight into layer 0's raster: no copy of the photo on the way in.
-    const ImageIOResult read = ReadImage(input, document.View().LayerAt(0).Bitmap);
+    // Straight into layer 0's raster: no copy of the photo on the way in. Its metadata stays
+    // with the document for the output, unless none is to be written.
+    TIEBitmap& photo = document.View().LayerAt(0).Bitmap;
+    PhotoMetadata metadata;
+    const ImageIOResult read
+        = run.keepMetadata ? ReadImage(input, photo, metadata) : ReadImage(input, photo);
+    document.SetMetadata(std::move(metadata));
     if (!read)
         return "cannot read '" + input + "': " + read.reason;
     if (!read.reason.empty())
@@ -192,15 +207,19 @@ std::string processPhoto(const std::string& input, const std::string& output,
         return "cannot render the picture: out of memory";
     if (!flat.SharesPhotoLayer())
         timer.lap("render");
-    const ImageIOResult written = WriteImage(output, flat.Bitmap(), writeOptions);
+    const ImageIOResult written
+        = WriteImage(output, flat.Bitmap(), run.write, document.Metadata());
     if (!written)
         return "cannot write '" + output + "': " + written.reason;
+    if (!written.reason.empty())
+        std::fprintf(
+            stderr, "borderlux-cli: warning: '%s': %s\n", output.c_str(), written.reason.c_str());
     timer.lap("write " + output);
     return {};
 }
 
-int runSingle(const std::vector<std::string>& args, const WriteOptions& writeOptions, Timer& timer,
-    char* argv0)
+int runSingle(
+    const std::vector<std::string>& args, const RunOptions& run, Timer& timer, char* argv0)
 {
     if (args.size() < 2)
         return fail("expected INPUT [STEP...] OUTPUT; see --help", 2);
@@ -223,12 +242,12 @@ int runSingle(const std::vector<std::string>& args, const WriteOptions& writeOpt
     if (!CanWriteExtension(outputExt))
         return fail("cannot write '" + output + "': " + WriteRefusal(outputExt), 2);
 
-    error = processPhoto(input, output, plan, writeOptions, timer);
+    error = processPhoto(input, output, plan, run, timer);
     return error.empty() ? 0 : fail(error);
 }
 
-int runBatch(const std::vector<std::string>& args, const WriteOptions& writeOptions, Timer& timer,
-    char* argv0)
+int runBatch(
+    const std::vector<std::string>& args, const RunOptions& run, Timer& timer, char* argv0)
 {
     // args[0] is --out-dir.
     if (args.size() < 3)
@@ -267,7 +286,7 @@ int runBatch(const std::vector<std::string>& args, const WriteOptions& writeOpti
         if (!CanWriteExtension(LowerExtension(output)))
             reason = "cannot write '" + output + "': " + WriteRefusal(LowerExtension(output));
         else
-            reason = processPhoto(photo, output, plan, writeOptions, timer);
+            reason = processPhoto(photo, output, plan, run, timer);
         if (reason.empty()) {
             std::fprintf(stderr, "borderlux-cli: %s%s -> %s\n", counter.c_str(), photo.c_str(),
                 output.c_str());
@@ -285,7 +304,7 @@ int runBatch(const std::vector<std::string>& args, const WriteOptions& writeOpti
 int run(std::vector<std::string> args, char* argv0)
 {
     Timer timer;
-    WriteOptions writeOptions;
+    RunOptions options;
     for (auto it = args.begin(); it != args.end();) {
         if (*it == "--quality") {
             // An option of the output, wherever it stands among the steps.
@@ -295,7 +314,7 @@ int run(std::vector<std::string> args, char* argv0)
             if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || q < 1
                 || q > 100)
                 return fail("--quality: '" + text + "' is not a quality between 1 and 100", 2);
-            writeOptions.jpegQuality = q;
+            options.write.jpegQuality = q;
             it = args.erase(it, it + 2);
             continue;
         }
@@ -310,13 +329,16 @@ int run(std::vector<std::string> args, char* argv0)
         if (*it == "--timings") {
             timer.enabled = true;
             it = args.erase(it);
+        } else if (*it == "--strip-metadata") {
+            options.keepMetadata = false;
+            it = args.erase(it);
         } else {
             ++it;
         }
     }
     if (!args.empty() && args.front() == "--out-dir")
-        return runBatch(args, writeOptions, timer, argv0);
-    return runSingle(args, writeOptions, timer, argv0);
+        return runBatch(args, options, timer, argv0);
+    return runSingle(args, options, timer, argv0);
 }
 
 } // namespace

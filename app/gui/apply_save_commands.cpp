@@ -57,7 +57,7 @@ void TfrmMain::acSaveFileExecute()
     const QString path = SaveDialog ? SaveDialog(fromNative(proposal.folder),
                              fromNative(proposal.fileName), fromNative(proposal.extraFilter))
                                     : QString();
-    reportWrite(WriteFlatPicture(flat, nativePath(path)));
+    reportWrite(WriteFlatPicture(flat, nativePath(path), m_photo.Metadata()));
 }
 
 void TfrmMain::acSaveAsExecute()
@@ -68,13 +68,13 @@ void TfrmMain::acSaveAsExecute()
     // nothing to save back, and, as with no photo at all, nothing is said.
     if (m_photo.ReadFileName().empty())
         return;
-    reportWrite(SaveRenderedView(m_photo.View(), m_photo.CurrentPhotoPath()));
+    reportWrite(SaveRenderedView(m_photo.View(), m_photo.CurrentPhotoPath(), m_photo.Metadata()));
 }
 
 void TfrmMain::acSharePhotoExecute()
 {
     EndTextEdit();
-    reportWrite(SharePicture(m_photo.View()));
+    reportWrite(SharePicture(m_photo.View(), m_photo.Metadata()));
 }
 
 void TfrmMain::reportWrite(const OutputResult& result)

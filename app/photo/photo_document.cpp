@@ -116,11 +116,12 @@ void PhotoDocument::OpenPhoto(const std::string& path)
         m_view->LayerAt(0).Selectable = false;
         copyToWorkFile(path);
         TIELayer& photo = m_view->LayerAt(0);
-        if (ReadImage(path, photo.Bitmap)) {
+        if (ReadImage(path, photo.Bitmap, m_metadata)) {
             m_readFileName = path;
         } else {
             // The reader leaves an empty raster behind; the document stays blank instead.
             m_readFileName.clear();
+            m_metadata = PhotoMetadata();
             m_view->BlankCurrent();
         }
         m_view->Changed();

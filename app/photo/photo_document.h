@@ -12,6 +12,7 @@
 #include "document/layer_view.h"
 #include "document/mouse_interaction.h"
 #include "document/operation.h"
+#include "platform/image_io/photo_metadata.h"
 
 #include <functional>
 #include <memory>
@@ -67,11 +68,18 @@ public:
     const std::string& CurrentPhotoPath() const { return m_photoPath; }
     /// The name of the last file read into layer 0; empty while no photo has been read.
     const std::string& ReadFileName() const { return m_readFileName; }
+    /// The EXIF, IPTC, XMP and colour profile of the photo in layer 0, read with it, for the
+    /// output commands to write with the picture. Empty while no photo has been read, and
+    /// after a photo that could not be read. Edits do not change it; the writer fits it to
+    /// the written picture.
+    const PhotoMetadata& Metadata() const { return m_metadata; }
+    /// The metadata of a photo its owner read into layer 0 itself (borderlux-cli).
+    void SetMetadata(PhotoMetadata metadata) { m_metadata = std::move(metadata); }
 
     /// Opens a photo: the current path becomes `path` (also when empty). A non-empty path
     /// resets the document to one blank layer 0 (not selectable, unlocked), copies the file to
     /// the work file (user data folder + "workfile" + the path's extension) and reads it into
-    /// layer 0; an unreadable file leaves layer 0 blank. In every case the pristine copy is
+    /// layer 0 with its metadata; an unreadable file leaves layer 0 blank. In every case the pristine copy is
     /// retaken from the document as it now is.
     void OpenPhoto(const std::string& path);
     /// The work file for a photo path: user data folder + "workfile" + extension with its dot.
@@ -130,6 +138,7 @@ private:
     TIELayerView m_pristine;
     std::string m_photoPath;
     std::string m_readFileName;
+    PhotoMetadata m_metadata;
     TMouseInteraction m_interaction = kMouseNone;
     TIEVectObjects* m_vectObjects = nullptr;
 };

@@ -9,6 +9,7 @@
 // - Writers append the encoded file to a ByteSink; they never touch the file system.
 
 #include "platform/image_io/image_io.h"
+#include "platform/image_io/photo_metadata.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,33 @@ bool IsJpeg2000(const uint8_t* data, size_t size);
 /// Any format of Qt's image plugins; ext picks the plugin (lower case, no dot).
 ImageIOResult ReadWithQt(const uint8_t* data, size_t size, std::string_view ext, TIEBitmap& bmp,
     const ReadOptions& options);
+
+/// Metadata blocks of a HEIF file as libheif hands them over: TIFF-structured EXIF (the
+/// file's 4-byte header offset removed), the XMP packet and the raw ICC profile.
+struct MetadataBlocks {
+    std::vector<uint8_t> exif;
+    std::string xmp;
+    std::vector<uint8_t> icc;
+};
+
+/// True when the bytes start like a HEIF or AVIF file (an ISO media "ftyp" box of its brands).
+bool LooksLikeHeif(const uint8_t* data, size_t size);
+/// HEIC, HEIF and AVIF: the primary image, upright, 8 bits per sample. When blocks is given it
+/// also receives the image's metadata blocks (only on success).
+ImageIOResult ReadHeif(const uint8_t* data, size_t size, TIEBitmap& bmp, const ReadOptions& options,
+    MetadataBlocks* blocks);
+
+/// True when files of the format can carry photo metadata (JPEG, PNG, TIFF, WebP).
+bool CarriesMetadata(ImageFormat format);
+/// The metadata of a whole file of the given format (after sniffing); empty for formats that
+/// do not carry any. Problems go to warning; what could be read is kept.
+PhotoMetadata ReadMetadata(
+    const uint8_t* data, size_t size, ImageFormat format, std::string& warning);
+/// Writes the encoded file to sink with metadata adjusted to the written picture
+/// (width x height, upright) when the format carries it. A part of the metadata that cannot be
+/// written is left out and named in warning; the picture itself is always written.
+void WriteWithMetadata(ByteSink& sink, const std::vector<uint8_t>& encoded, ImageFormat format,
+    const PhotoMetadata& metadata, int width, int height, std::string& warning);
 
 /// The EXIF orientation (1..8) of a JPEG APP1 payload, or 1 when there is none or it is damaged.
 int ExifOrientation(const uint8_t* data, size_t size);

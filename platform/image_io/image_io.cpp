@@ -23,7 +23,7 @@ struct ExtensionEntry {
 };
 
 // The file types of the reader, in the order of the accepted-types table, followed by the
-// write-only ones.
+// photo formats read beyond it and the write-only ones.
 constexpr ExtensionEntry kExtensions[] = {
     { "tif", ImageFormat::Tiff, true },
     { "tiff", ImageFormat::Tiff, true },
@@ -81,6 +81,11 @@ constexpr ExtensionEntry kExtensions[] = {
     { "iev", ImageFormat::Other, true },
     { "lyr", ImageFormat::Other, true },
     { "all", ImageFormat::Other, true },
+    { "heic", ImageFormat::Heif, false },
+    { "heif", ImageFormat::Heif, false },
+    { "hif", ImageFormat::Heif, false },
+    { "avif", ImageFormat::Heif, false },
+    { "webp", ImageFormat::WebP, false },
     { "ps", ImageFormat::PostScript, false },
     { "eps", ImageFormat::PostScript, false },
     { "pdf", ImageFormat::Pdf, false },
@@ -132,6 +137,8 @@ ImageFormat sniff(const uint8_t* data, size_t size)
         return ImageFormat::Bmp;
     if (imageio::IsJpeg2000(data, size))
         return ImageFormat::Jpeg2000;
+    if (imageio::LooksLikeHeif(data, size))
+        return ImageFormat::Heif;
     return ImageFormat::Unknown;
 }
 
@@ -145,15 +152,9 @@ std::string_view defaultExtension(ImageFormat format)
     return {};
 }
 
-ImageIOResult readFromMemory(const uint8_t* data, size_t size, ImageFormat format,
-    std::string_view ext, TIEBitmap& bmp, const ReadOptions& options)
+ImageIOResult decodeFromMemory(const uint8_t* data, size_t size, ImageFormat format,
+    std::string_view ext, TIEBitmap& bmp, const ReadOptions& options, PhotoMetadata* metadata)
 {
-    bmp.Clear();
-    if (!data || size == 0)
-        return ImageIOResult::failure("empty file");
-    const ImageFormat detected = sniff(data, size);
-    if (detected != ImageFormat::Unknown)
-        format = detected;
     switch (format) {
     case ImageFormat::Jpeg:
         return imageio::ReadJpeg(data, size, bmp, options);
@@ -167,6 +168,14 @@ ImageIOResult readFromMemory(const uint8_t* data, size_t size, ImageFormat forma
         return imageio::ReadPcx(data, size, bmp, options);
     case ImageFormat::Jpeg2000:
         return imageio::ReadJpeg2000(data, size, bmp, options);
+    case ImageFormat::Heif: {
+        imageio::MetadataBlocks blocks;
+        ImageIOResult result
+            = imageio::ReadHeif(data, size, bmp, options, metadata ? &blocks : nullptr);
+        if (result && metadata)
+            *metadata = PhotoMetadata::FromBlocks(blocks.exif, blocks.xmp, blocks.icc, result.reason);
+        return result;
+    }
     case ImageFormat::Pdf:
     case ImageFormat::PostScript:
         return ImageIOResult::failure("PostScript and PDF files can only be written");
@@ -177,6 +186,27 @@ ImageIOResult readFromMemory(const uint8_t* data, size_t size, ImageFormat forma
         return imageio::ReadWithQt(
             data, size, ext.empty() ? defaultExtension(format) : ext, bmp, options);
     }
+}
+
+ImageIOResult readFromMemory(const uint8_t* data, size_t size, ImageFormat format,
+    std::string_view ext, TIEBitmap& bmp, const ReadOptions& options, PhotoMetadata* metadata)
+{
+    bmp.Clear();
+    if (metadata)
+        *metadata = PhotoMetadata();
+    if (!data || size == 0)
+        return ImageIOResult::failure("empty file");
+    const ImageFormat detected = sniff(data, size);
+    if (detected != ImageFormat::Unknown)
+        format = detected;
+    ImageIOResult result = decodeFromMemory(data, size, format, ext, bmp, options, metadata);
+    if (result && metadata && format != ImageFormat::Heif) {
+        std::string warning;
+        *metadata = imageio::ReadMetadata(data, size, format, warning);
+        if (!warning.empty())
+            result.reason += (result.reason.empty() ? "" : "; ") + warning;
+    }
+    return result;
 }
 
 // The bytes of a file being read: an anonymous mapping (with huge pages when large), so a big
@@ -290,6 +320,8 @@ ImageIOResult encode(imageio::ByteSink& sink, const TIEBitmap& bmp, std::string_
         return imageio::WriteWithQt(sink, bmp, "ico");
     case ImageFormat::Wbmp:
         return imageio::WriteWithQt(sink, bmp, "wbmp");
+    case ImageFormat::WebP:
+        return imageio::WriteWithQt(sink, bmp, "webp");
     default:
         return ImageIOResult::failure("cannot write this file type");
     }
@@ -327,6 +359,13 @@ bool IsAcceptedReadExtension(std::string_view ext)
     return e && e->accepted;
 }
 
+bool CanReadExtension(std::string_view ext)
+{
+    const ExtensionEntry* e = findExtension(ext);
+    return e
+        && (e->accepted || e->format == ImageFormat::Heif || e->format == ImageFormat::WebP);
+}
+
 bool CanWriteExtension(std::string_view ext)
 {
     const std::string lower = lowered(ext);
@@ -349,6 +388,8 @@ bool CanWriteExtension(std::string_view ext)
         return lower == "ico" && imageio::QtCanWrite("ico");
     case ImageFormat::Wbmp:
         return imageio::QtCanWrite("wbmp");
+    case ImageFormat::WebP:
+        return imageio::QtCanWrite("webp");
     default:
         return false;
     }
@@ -377,6 +418,7 @@ bool UsesQtCodec(std::string_view ext, bool forWriting)
     case ImageFormat::Pnm:
     case ImageFormat::Pcx:
     case ImageFormat::Jpeg2000:
+    case ImageFormat::Heif:
         return false;
     case ImageFormat::Gif:
     case ImageFormat::Tga:
@@ -388,8 +430,13 @@ bool UsesQtCodec(std::string_view ext, bool forWriting)
     }
 }
 
-ImageIOResult ReadImage(const std::string& path, TIEBitmap& bmp, const ReadOptions& options)
+namespace {
+
+ImageIOResult readFile(
+    const std::string& path, TIEBitmap& bmp, const ReadOptions& options, PhotoMetadata* metadata)
 {
+    if (metadata)
+        *metadata = PhotoMetadata();
     bmp.Clear();
     if (path.empty())
         return ImageIOResult::failure("no file name");
@@ -428,16 +475,41 @@ ImageIOResult ReadImage(const std::string& path, TIEBitmap& bmp, const ReadOptio
     }
     ::close(fd);
     const std::string ext = LowerExtension(path);
-    return readFromMemory(data.get(), done, FormatForExtension(ext), ext, bmp, options);
+    return readFromMemory(data.get(), done, FormatForExtension(ext), ext, bmp, options, metadata);
+}
+
+} // namespace
+
+ImageIOResult ReadImage(const std::string& path, TIEBitmap& bmp, const ReadOptions& options)
+{
+    return readFile(path, bmp, options, nullptr);
+}
+
+ImageIOResult ReadImage(
+    const std::string& path, TIEBitmap& bmp, PhotoMetadata& metadata, const ReadOptions& options)
+{
+    return readFile(path, bmp, options, &metadata);
 }
 
 ImageIOResult ReadImageFromMemory(const uint8_t* data, size_t size, ImageFormat format,
     TIEBitmap& bmp, const ReadOptions& options)
 {
-    return readFromMemory(data, size, format, {}, bmp, options);
+    return readFromMemory(data, size, format, {}, bmp, options, nullptr);
+}
+
+ImageIOResult ReadImageFromMemory(const uint8_t* data, size_t size, ImageFormat format,
+    TIEBitmap& bmp, PhotoMetadata& metadata, const ReadOptions& options)
+{
+    return readFromMemory(data, size, format, {}, bmp, options, &metadata);
 }
 
 ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp, const WriteOptions& options)
+{
+    return WriteImage(path, bmp, options, PhotoMetadata());
+}
+
+ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp,
+    const WriteOptions& options, const PhotoMetadata& metadata)
 {
     if (path.empty())
         return ImageIOResult::failure("no file name");
@@ -495,7 +567,18 @@ ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp, const Wr
                 return discard("out of memory");
             source = &converted;
         }
-        result = encode(sink, *source, ext, format, options);
+        if (metadata.IsEmpty() || !imageio::CarriesMetadata(format)) {
+            result = encode(sink, *source, ext, format, options);
+        } else {
+            // exiv2 edits whole files, so this picture is encoded into memory first.
+            imageio::MemorySink encoded;
+            result = encode(encoded, *source, ext, format, options);
+            if (result && encoded.failed())
+                result = ImageIOResult::failure(encoded.error());
+            if (result)
+                imageio::WriteWithMetadata(sink, encoded.bytes, format, metadata,
+                    source->Width(), source->Height(), result.reason);
+        }
     } catch (const std::bad_alloc&) {
         result = ImageIOResult::failure("out of memory");
     }

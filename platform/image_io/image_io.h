@@ -1,7 +1,8 @@
 #pragma once
 
 // The image reader and writer. Both choose the file format by the lower-cased extension of
-// the path (without the dot). Readers always deliver ie24RGB rasters; an alpha channel in the
+// the path (without the dot); the reader reads a JPEG, PNG, BMP, HEIF or AVIF file by what it
+// holds, whatever its name. Readers always deliver ie24RGB rasters; an alpha channel in the
 // file becomes the raster's alpha plane. Nothing here shows a message: failures come back as
 // a result with a reason, which the GUI ignores or shows as its commands say and which
 // borderlux-cli prints.
@@ -13,6 +14,7 @@
 // a warning in the reason.
 
 #include "document/ie_bitmap.h"
+#include "platform/image_io/photo_metadata.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,8 @@ enum class ImageFormat {
     Wbmp,
     Jpeg2000,
     Psd,
+    Heif, ///< HEIC, HEIF and AVIF photos; read only
+    WebP,
     Pdf, ///< write only
     PostScript, ///< PS, EPS; write only
     Other, ///< an extension of the accepted table that only Qt's plugins may know
@@ -60,6 +64,10 @@ ImageFormat FormatForExtension(std::string_view ext);
 /// True when ext (any case, no dot) is in the table of file types the thumbnail grid accepts.
 /// PS, EPS and PDF are not accepted (write only). Looks at the extension only.
 bool IsAcceptedReadExtension(std::string_view ext);
+
+/// True when the reader reads ext (any case, no dot): the accepted types plus the photo formats
+/// of today's phones and cameras (HEIC, HEIF, AVIF, WebP). Looks at the extension only.
+bool CanReadExtension(std::string_view ext);
 
 /// True when the writer can write ext (any case, no dot).
 bool CanWriteExtension(std::string_view ext);
@@ -79,9 +87,10 @@ struct ReadOptions {
     int64_t maxPixels = int64_t(1) << 28;
     /// Turn JPEG photos upright by their EXIF orientation tag.
     bool applyExifOrientation = true;
-    /// When > 0, a JPEG may be decoded with DCT scaling (1/2, 1/4, 1/8), and a JPEG 2000 file
+    /// When > 0, a JPEG may be decoded with DCT scaling (1/2, 1/4, 1/8), a JPEG 2000 file
     /// at a reduced resolution level (halving as often as its levels allow), to the smallest
-    /// size that still covers minWidth x minHeight; other formats ignore it. For thumbnails.
+    /// size that still covers minWidth x minHeight, and a HEIF photo from its smallest embedded
+    /// thumbnail that covers it; other formats ignore it. For thumbnails.
     int minWidth = 0;
     int minHeight = 0;
 };
@@ -90,9 +99,17 @@ struct ReadOptions {
 /// is left empty (0 x 0).
 ImageIOResult ReadImage(const std::string& path, TIEBitmap& bmp, const ReadOptions& options = {});
 
+/// Reads a photo and its metadata (EXIF, IPTC, XMP, ICC profile), for a writer to keep. The
+/// metadata is left empty when the file has none or its format carries none; metadata that
+/// cannot be read does not fail the read, it is left out and named in the warning.
+ImageIOResult ReadImage(const std::string& path, TIEBitmap& bmp, PhotoMetadata& metadata,
+    const ReadOptions& options = {});
+
 /// Reads an image of the given format from memory (for tests and fuzzing).
 ImageIOResult ReadImageFromMemory(const uint8_t* data, size_t size, ImageFormat format,
     TIEBitmap& bmp, const ReadOptions& options = {});
+ImageIOResult ReadImageFromMemory(const uint8_t* data, size_t size, ImageFormat format,
+    TIEBitmap& bmp, PhotoMetadata& metadata, const ReadOptions& options = {});
 
 struct WriteOptions {
     int jpegQuality = 80; ///< 1..100
@@ -110,10 +127,19 @@ struct WriteOptions {
 /// TIFF with LZW, GIF with a fixed 6 x 7 x 6 colour cube (alpha below 128 transparent),
 /// PCX 24-bit RLE, DCX (one such PCX page), TGA 24-bit, ICO (at most 256 x 256) and WBMP
 /// through Qt, JPEG 2000 lossless through OpenJPEG (.jp2 a JP2 file; .j2k, .jpc, .j2c a bare
-/// codestream), PSD (flat 8-bit RGB, PackBits), PostScript/EPS (one page, a pixel per point)
-/// and PDF (one page of the picture's size). The vector, layer and combined picture files
-/// (.iev, .lyr, .all) are refused: they have no public description (see WriteRefusal).
+/// codestream), PSD (flat 8-bit RGB, PackBits), PostScript/EPS (one page, a pixel per point),
+/// PDF (one page of the picture's size) and WebP through Qt. The vector, layer and combined
+/// picture files (.iev, .lyr, .all) are refused: they have no public description (see
+/// WriteRefusal).
 ImageIOResult WriteImage(
     const std::string& path, const TIEBitmap& bmp, const WriteOptions& options = {});
+
+/// The same, keeping a photo's metadata: JPEG, PNG, TIFF and WebP files get its EXIF, IPTC,
+/// XMP and ICC profile (as far as the format holds each), with the orientation set to 1, the
+/// pixel dimensions set to bmp's size and no EXIF thumbnail; other formats get none. A part of
+/// the metadata that cannot be written is left out, the picture is written all the same and the
+/// result's reason (a warning) says what was left out.
+ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp,
+    const WriteOptions& options, const PhotoMetadata& metadata);
 
 } // namespace borderlux

@@ -28,6 +28,7 @@ constexpr PictureFormatGroup kFormats[] = {
     { "JPEG 2000", "*.jp2 *.j2k *.jpc *.j2c" },
     { "Icon", "*.ico *.cur" },
     { "WBMP", "*.wbmp" },
+    { "HEIC, HEIF, AVIF", "*.heic *.heif *.avif" },
     { "WebP", "*.webp" },
 };
 
@@ -35,7 +36,7 @@ constexpr PictureFormatGroup kFormats[] = {
 
 QStringList OpenPictureDialog::Filters()
 {
-    return PictureFilters(kFormats, &IsAcceptedReadExtension);
+    return PictureFilters(kFormats, &CanReadExtension);
 }
 
 OpenPictureDialog::OpenPictureDialog(QWidget* parent)
@@ -86,9 +87,11 @@ void OpenPictureDialog::showPreview(const QString& path)
     const QImage image = ToQImage(bmp);
     m_preview->setPixmap(QPixmap::fromImage(image.scaled(
         kPreviewSize - 4, kPreviewSize - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    // A JPEG is decoded at a reduced scale for the pane, so the pixel size comes from the
-    // file's header instead of the decoded raster.
-    const QSize size = QImageReader(path).size();
+    // A JPEG is decoded at a reduced scale for the pane and a HEIF photo from its thumbnail,
+    // so the pixel size comes from the file's header where Qt reads one.
+    QSize size = QImageReader(path).size();
+    if (!size.isValid() && FormatForExtension(LowerExtension(path.toStdString())) != ImageFormat::Heif)
+        size = QSize(bmp.Width(), bmp.Height());
     const QString kb = QStringLiteral("%1 KB").arg((info.size() + 1023) / 1024);
     m_info->setText(size.isValid()
             ? QStringLiteral("%1 x %2, %3").arg(size.width()).arg(size.height()).arg(kb)

@@ -20,6 +20,7 @@ constexpr PictureFormatGroup kFormats[] = {
     { "Photoshop", "*.psd" },
     { "Icon", "*.ico" },
     { "WBMP", "*.wbmp" },
+    { "WebP", "*.webp" },
     { "PostScript", "*.ps *.eps" },
     { "PDF", "*.pdf" },
 };

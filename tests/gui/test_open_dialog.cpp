@@ -29,8 +29,10 @@ private slots:
         QVERIFY(filters.first().contains("*.jpg"));
         QVERIFY(filters.first().contains("*.png"));
         QVERIFY(filters.first().contains("*.jp2"));
-        // Write-only formats are no pictures to open.
+        // Write-only formats are no pictures to open; phone photos are.
         QVERIFY(!filters.join(' ').contains("*.pdf"));
+        for (const char* ext : { "*.heic", "*.heif", "*.avif", "*.webp" })
+            QVERIFY2(filters.first().contains(ext), ext);
         QCOMPARE(dialog.selectedNameFilter(), filters.first());
     }
 
@@ -74,9 +76,9 @@ private slots:
             QCOMPARE(dialog.selectedNameFilter(), filters.first());
             QCOMPARE(filters.last(), QString("*.jpg"));
             // What only the writer knows is offered; what it cannot write is not.
-            for (const char* type : { "*.pdf", "*.jp2", "*.j2k", "*.dcx", "*.psd" })
+            for (const char* type : { "*.pdf", "*.jp2", "*.j2k", "*.dcx", "*.psd", "*.webp" })
                 QVERIFY2(filters.first().contains(type), type);
-            QVERIFY(!filters.join(' ').contains("*.webp"));
+            QVERIFY(!filters.join(' ').contains("*.heic"));
             QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(folder).canonicalPath());
         }
         // Accepted with the proposed name, then cancelled.

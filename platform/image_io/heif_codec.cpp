@@ -1,0 +1,223 @@
+// HEIC, HEIF and AVIF through libheif. The primary image is decoded with libheif's own
+// transformations (rotation, mirror, clean aperture) applied, so the photo stands as its maker
+// meant it; colour is converted to 8-bit interleaved RGB(A) by libheif, deeper samples reduced
+// to 8 bits there, and copied row by row into the raster.
+
+#include "platform/image_io/codecs.h"
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <vector>
+
+namespace borderlux::imageio {
+
+namespace {
+
+// libheif's own guard, a bound on either side of an image; the pixel count is ours to check.
+constexpr int64_t kMaxSide = 65536;
+// A metadata block or profile larger than this is not kept (no camera writes one).
+constexpr size_t kMaxMetadataBlock = size_t(16) << 20;
+
+struct ContextDeleter {
+    void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleDeleter {
+    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ImageDeleter {
+    void operator()(heif_image* i) const { heif_image_release(i); }
+};
+struct OptionsDeleter {
+    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+
+std::string reasonOf(const heif_error& error)
+{
+    std::string text = error.message && *error.message ? error.message : "unknown error";
+    if (error.subcode == heif_suberror_Security_limit_exceeded)
+        return "the image is too large (" + text + ")";
+    return text;
+}
+
+void readBlocks(const heif_image_handle* handle, MetadataBlocks& blocks)
+{
+    // EXIF: a 4-byte offset to the TIFF header, then usually "Exif\0\0" and the TIFF data.
+    heif_item_id ids[8];
+    const int exifCount = heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", ids, 8);
+    for (int i = 0; i < exifCount && blocks.exif.empty(); ++i) {
+        const size_t size = heif_image_handle_get_metadata_size(handle, ids[i]);
+        if (size < 4 + 8 || size > kMaxMetadataBlock)
+            continue;
+        std::vector<uint8_t> raw(size);
+        if (heif_image_handle_get_metadata(handle, ids[i], raw.data()).code != heif_error_Ok)
+            continue;
+        const size_t skip = (size_t(raw[0]) << 24 | size_t(raw[1]) << 16 | size_t(raw[2]) << 8
+                                | size_t(raw[3]))
+            + 4;
+        if (skip < size)
+            blocks.exif.assign(raw.begin() + ptrdiff_t(skip), raw.end());
+    }
+    const int mimeCount = heif_image_handle_get_list_of_metadata_block_IDs(handle, "mime", ids, 8);
+    for (int i = 0; i < mimeCount && blocks.xmp.empty(); ++i) {
+        const char* type = heif_image_handle_get_metadata_content_type(handle, ids[i]);
+        if (!type || std::string_view(type) != "application/rdf+xml")
+            continue;
+        const size_t size = heif_image_handle_get_metadata_size(handle, ids[i]);
+        if (size == 0 || size > kMaxMetadataBlock)
+            continue;
+        std::string xmp(size, '\0');
+        if (heif_image_handle_get_metadata(handle, ids[i], xmp.data()).code == heif_error_Ok)
+            blocks.xmp = std::move(xmp);
+    }
+    const heif_color_profile_type profile = heif_image_handle_get_color_profile_type(handle);
+    if (profile == heif_color_profile_type_prof || profile == heif_color_profile_type_rICC) {
+        const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size > 0 && size <= kMaxMetadataBlock) {
+            std::vector<uint8_t> icc(size);
+            if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+                blocks.icc = std::move(icc);
+        }
+    }
+}
+
+// RGB(A) rows to BGR rows and an alpha plane. Premultiplied colour is divided back out so the
+// raster holds straight colour, as every other reader gives it.
+void copyRows(const uint8_t* src, int stride, bool alpha, bool premultiplied, TIEBitmap& bmp)
+{
+    const int w = bmp.Width(), h = bmp.Height();
+    TIEBitmap* plane = alpha ? &bmp.AlphaPlane() : nullptr;
+    uint8_t all = 255;
+    for (int y = 0; y < h; ++y, src += stride) {
+        uint8_t* dst = bmp.Row(y);
+        if (!alpha) {
+            for (int x = 0; x < w; ++x) {
+                dst[3 * x] = src[3 * x + 2];
+                dst[3 * x + 1] = src[3 * x + 1];
+                dst[3 * x + 2] = src[3 * x];
+            }
+            continue;
+        }
+        uint8_t* a = plane->Row(y);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = src + 4 * x;
+            const int av = p[3];
+            int r = p[0], g = p[1], b = p[2];
+            if (premultiplied && av > 0 && av < 255) {
+                r = std::min(255, (r * 255 + av / 2) / av);
+                g = std::min(255, (g * 255 + av / 2) / av);
+                b = std::min(255, (b * 255 + av / 2) / av);
+            }
+            dst[3 * x] = uint8_t(b);
+            dst[3 * x + 1] = uint8_t(g);
+            dst[3 * x + 2] = uint8_t(r);
+            a[x] = uint8_t(av);
+            all &= uint8_t(av);
+        }
+    }
+    if (plane)
+        plane->SetFullyOpaque(all == 255);
+}
+
+std::unique_ptr<heif_image_handle, HandleDeleter> smallestThumbnail(
+    const heif_image_handle* primary, int minWidth, int minHeight)
+{
+    std::unique_ptr<heif_image_handle, HandleDeleter> best;
+    heif_item_id ids[4];
+    const int n = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids, 4);
+    for (int i = 0; i < n; ++i) {
+        heif_image_handle* raw = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[i], &raw).code != heif_error_Ok)
+            continue;
+        std::unique_ptr<heif_image_handle, HandleDeleter> candidate(raw);
+        const int w = heif_image_handle_get_width(raw), h = heif_image_handle_get_height(raw);
+        if (w < minWidth || h < minHeight)
+            continue;
+        if (!best || int64_t(w) * h < int64_t(heif_image_handle_get_width(best.get()))
+                    * heif_image_handle_get_height(best.get()))
+            best = std::move(candidate);
+    }
+    return best;
+}
+
+} // namespace
+
+bool LooksLikeHeif(const uint8_t* data, size_t size)
+{
+    if (size < 12)
+        return false;
+    const heif_filetype_result r = heif_check_filetype(data, int(std::min<size_t>(size, INT_MAX)));
+    return r == heif_filetype_yes_supported || r == heif_filetype_yes_unsupported;
+}
+
+ImageIOResult ReadHeif(const uint8_t* data, size_t size, TIEBitmap& bmp, const ReadOptions& options,
+    MetadataBlocks* blocks)
+{
+    if (!LooksLikeHeif(data, size))
+        return ImageIOResult::failure("not a HEIF or AVIF file");
+    std::unique_ptr<heif_context, ContextDeleter> ctx(heif_context_alloc());
+    if (!ctx)
+        return ImageIOResult::failure("out of memory");
+    heif_context_set_maximum_image_size_limit(
+        ctx.get(), int(std::clamp<int64_t>(options.maxPixels, 1, kMaxSide)));
+    // The bytes outlive the context: ReadImage's buffer is freed only after we return.
+    heif_error err = heif_context_read_from_memory_without_copy(ctx.get(), data, size, nullptr);
+    if (err.code != heif_error_Ok)
+        return ImageIOResult::failure("not a readable HEIF file: " + reasonOf(err));
+
+    heif_image_handle* rawHandle = nullptr;
+    err = heif_context_get_primary_image_handle(ctx.get(), &rawHandle);
+    std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
+    if (err.code != heif_error_Ok || !handle)
+        return ImageIOResult::failure("not a readable HEIF file: " + reasonOf(err));
+
+    // A caller that asks for a small picture (a preview) gets the smallest embedded thumbnail
+    // that still covers it, when there is one.
+    std::unique_ptr<heif_image_handle, HandleDeleter> thumbnail;
+    if (options.minWidth > 0 || options.minHeight > 0)
+        thumbnail = smallestThumbnail(handle.get(), options.minWidth, options.minHeight);
+    const heif_image_handle* source = thumbnail ? thumbnail.get() : handle.get();
+
+    // Both the coded size and the size after cropping and rotation must pass before anything
+    // of that size is decoded: a clean aperture may show a small part of a huge coded image.
+    const int64_t w = heif_image_handle_get_width(source);
+    const int64_t h = heif_image_handle_get_height(source);
+    const int64_t codedW = heif_image_handle_get_ispe_width(source);
+    const int64_t codedH = heif_image_handle_get_ispe_height(source);
+    if (!SizeAllowed(w, h, options))
+        return ImageIOResult::failure(TooLargeReason(w, h, options));
+    if ((codedW > 0 || codedH > 0) && !SizeAllowed(codedW, codedH, options))
+        return ImageIOResult::failure(TooLargeReason(codedW, codedH, options));
+
+    const bool alpha = heif_image_handle_has_alpha_channel(source) != 0;
+    std::unique_ptr<heif_decoding_options, OptionsDeleter> decoding(heif_decoding_options_alloc());
+    if (!decoding)
+        return ImageIOResult::failure("out of memory");
+    decoding->convert_hdr_to_8bit = 1;
+    heif_image* rawImage = nullptr;
+    err = heif_decode_image(source, &rawImage, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, decoding.get());
+    std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
+    if (err.code != heif_error_Ok || !image)
+        return ImageIOResult::failure("not a readable HEIF file: " + reasonOf(err));
+
+    const int outW = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int outH = heif_image_get_height(image.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (!pixels || outW < 1 || outH < 1 || !SizeAllowed(outW, outH, options)
+        || stride < outW * (alpha ? 4 : 3))
+        return ImageIOResult::failure("not a readable HEIF file: no decoded picture");
+
+    std::string reason;
+    if (!AllocateOutput(bmp, outW, outH, alpha, reason))
+        return ImageIOResult::failure(reason);
+    copyRows(pixels, stride, alpha, alpha && heif_image_is_premultiplied_alpha(image.get()), bmp);
+    if (blocks)
+        readBlocks(handle.get(), *blocks);
+    return ImageIOResult::success();
+}
+
+} // namespace borderlux::imageio

@@ -1,0 +1,405 @@
+// Photo metadata through exiv2: read from the photo's bytes (or from the blocks libheif hands
+// over), adjusted for the written picture and written into the encoded file in memory, so the
+// writer's atomic file handling stays as it is for every format.
+
+#include "platform/image_io/photo_metadata.h"
+
+#include "platform/image_io/codecs.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+namespace borderlux {
+
+struct PhotoMetadata::Data {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    std::vector<uint8_t> icc;
+    /// The byte order of the photo's EXIF; maker notes are only valid in it.
+    Exiv2::ByteOrder byteOrder = Exiv2::invalidByteOrder;
+};
+
+namespace {
+
+// exiv2 reports what it skips through a global log; while one of our calls runs its messages
+// are collected for the reason text of the result instead of going to stderr.
+thread_local std::string* t_log = nullptr;
+
+void collectLog(int level, const char* message)
+{
+    if (!t_log || level < Exiv2::LogMsg::warn || !message)
+        return;
+    std::string text = message;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    if (text.empty() || t_log->find(text) != std::string::npos)
+        return;
+    if (!t_log->empty())
+        *t_log += "; ";
+    *t_log += text;
+}
+
+void initExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::XmpParser::initialize();
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+        Exiv2::LogMsg::setHandler(collectLog);
+    });
+}
+
+class LogScope {
+public:
+    explicit LogScope(std::string& into)
+        : m_previous(t_log)
+    {
+        t_log = &into;
+    }
+    ~LogScope() { t_log = m_previous; }
+    LogScope(const LogScope&) = delete;
+    LogScope& operator=(const LogScope&) = delete;
+
+private:
+    std::string* m_previous;
+};
+
+void appendWarning(std::string& warning, const std::string& text)
+{
+    if (text.empty())
+        return;
+    if (!warning.empty())
+        warning += "; ";
+    warning += text;
+}
+
+bool hasIcc(const PhotoMetadata::Data& d)
+{
+    return !d.icc.empty();
+}
+
+template <class Container, class Pred> void eraseIf(Container& data, Pred pred)
+{
+    for (auto it = data.begin(); it != data.end();)
+        it = pred(*it) ? data.erase(it) : std::next(it);
+}
+
+// The formats whose files exiv2 can write every kind of metadata the photo may have into.
+bool carries(ImageFormat format)
+{
+    return format == ImageFormat::Jpeg || format == ImageFormat::Png
+        || format == ImageFormat::Tiff || format == ImageFormat::WebP;
+}
+
+// Keys that would be wrong for the written picture: it is upright and has its own size.
+void fitToPicture(Exiv2::ExifData& exif, Exiv2::XmpData& xmp, int width, int height)
+{
+    if (!exif.empty()) {
+        const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (orientation != exif.end())
+            *orientation = uint16_t(1);
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(width);
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(height);
+        Exiv2::ExifThumb(exif).erase();
+    }
+    const auto setIfPresent = [&xmp](const char* key, const std::string& value) {
+        const auto it = xmp.findKey(Exiv2::XmpKey(key));
+        if (it != xmp.end())
+            it->setValue(value);
+    };
+    setIfPresent("Xmp.tiff.Orientation", "1");
+    setIfPresent("Xmp.exif.PixelXDimension", std::to_string(width));
+    setIfPresent("Xmp.exif.PixelYDimension", std::to_string(height));
+    setIfPresent("Xmp.tiff.ImageWidth", std::to_string(width));
+    setIfPresent("Xmp.tiff.ImageLength", std::to_string(height));
+}
+
+enum Part : unsigned { kExif = 1, kIptc = 2, kXmp = 4, kIcc = 8 };
+
+const char* partName(unsigned part)
+{
+    switch (part) {
+    case kExif:
+        return "EXIF data";
+    case kIptc:
+        return "IPTC data";
+    case kXmp:
+        return "XMP data";
+    default:
+        return "colour profile";
+    }
+}
+
+// Writes the parts of d into a copy of the encoded file; throws what exiv2 throws.
+Exiv2::Image::AutoPtr embed(const std::vector<uint8_t>& encoded, const PhotoMetadata::Data& d,
+    unsigned parts, int width, int height)
+{
+    Exiv2::Image::AutoPtr image
+        = Exiv2::ImageFactory::open(encoded.data(), long(encoded.size()));
+    if (!image.get())
+        throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
+    if (parts & kExif)
+        exif = d.exif;
+    if (parts & kXmp)
+        xmp = d.xmp;
+    fitToPicture(exif, xmp, width, height);
+    if ((parts & kExif) && image->supportsMetadata(Exiv2::mdExif)) {
+        image->setExifData(exif);
+        if (d.byteOrder != Exiv2::invalidByteOrder)
+            image->setByteOrder(d.byteOrder);
+    }
+    if ((parts & kIptc) && image->supportsMetadata(Exiv2::mdIptc))
+        image->setIptcData(d.iptc);
+    if ((parts & kXmp) && image->supportsMetadata(Exiv2::mdXmp))
+        image->setXmpData(xmp);
+    if ((parts & kIcc) && image->supportsMetadata(Exiv2::mdIccProfile)) {
+        Exiv2::DataBuf icc(d.icc.data(), long(d.icc.size()));
+        image->setIccProfile(icc, true);
+    }
+    image->writeMetadata();
+    return image;
+}
+
+} // namespace
+
+bool PhotoMetadata::IsEmpty() const
+{
+    return !m_data
+        || (m_data->exif.empty() && m_data->iptc.empty() && m_data->xmp.empty()
+            && m_data->icc.empty());
+}
+
+bool PhotoMetadata::HasExif() const
+{
+    return m_data && !m_data->exif.empty();
+}
+
+bool PhotoMetadata::HasIptc() const
+{
+    return m_data && !m_data->iptc.empty();
+}
+
+bool PhotoMetadata::HasXmp() const
+{
+    return m_data && !m_data->xmp.empty();
+}
+
+const std::vector<uint8_t>& PhotoMetadata::IccProfile() const
+{
+    static const std::vector<uint8_t> none;
+    return m_data ? m_data->icc : none;
+}
+
+std::string PhotoMetadata::Value(const std::string& key) const
+{
+    if (!m_data)
+        return {};
+    try {
+        if (key.starts_with("Exif.")) {
+            const auto it = m_data->exif.findKey(Exiv2::ExifKey(key));
+            return it == m_data->exif.end() ? std::string() : it->toString();
+        }
+        if (key.starts_with("Iptc.")) {
+            const auto it = m_data->iptc.findKey(Exiv2::IptcKey(key));
+            return it == m_data->iptc.end() ? std::string() : it->toString();
+        }
+        if (key.starts_with("Xmp.")) {
+            const auto it = m_data->xmp.findKey(Exiv2::XmpKey(key));
+            return it == m_data->xmp.end() ? std::string() : it->toString();
+        }
+    } catch (const Exiv2::AnyError&) {
+        // An unknown key is an absent entry.
+    }
+    return {};
+}
+
+PhotoMetadata PhotoMetadata::ForSharing() const
+{
+    if (!m_data)
+        return {};
+    initExiv2();
+    auto d = std::make_shared<Data>(*m_data);
+    static const std::array<const char*, 7> exifKeys = {
+        "Exif.Photo.BodySerialNumber",
+        "Exif.Photo.LensSerialNumber",
+        "Exif.Photo.CameraOwnerName",
+        "Exif.Image.CameraSerialNumber",
+        "Exif.Photo.MakerNote",
+        // Copies of the XMP and IPTC blocks inside EXIF, which may hold the same details.
+        "Exif.Image.XMLPacket",
+        "Exif.Image.ImageResources",
+    };
+    eraseIf(d->exif, [](const Exiv2::Exifdatum& e) {
+        const std::string group = e.groupName();
+        return group == "GPSInfo" || Exiv2::ExifTags::isMakerGroup(group)
+            || std::find(exifKeys.begin(), exifKeys.end(), e.key()) != exifKeys.end();
+    });
+    static const std::array<const char*, 6> xmpKeys = {
+        "Xmp.exifEX.BodySerialNumber",
+        "Xmp.exifEX.LensSerialNumber",
+        "Xmp.exifEX.CameraOwnerName",
+        "Xmp.aux.SerialNumber",
+        "Xmp.aux.LensSerialNumber",
+        "Xmp.aux.OwnerName",
+    };
+    eraseIf(d->xmp, [](const Exiv2::Xmpdatum& x) {
+        const std::string key = x.key();
+        return key.starts_with("Xmp.exif.GPS")
+            || std::find(xmpKeys.begin(), xmpKeys.end(), key) != xmpKeys.end();
+    });
+    return PhotoMetadata(std::move(d));
+}
+
+PhotoMetadata PhotoMetadata::FromBlocks(const std::vector<uint8_t>& exif, const std::string& xmp,
+    const std::vector<uint8_t>& icc, std::string& warning)
+{
+    if (exif.empty() && xmp.empty() && icc.empty())
+        return {};
+    initExiv2();
+    auto d = std::make_shared<Data>();
+    std::string log;
+    LogScope scope(log);
+    if (!exif.empty()) {
+        const uint8_t* p = exif.data();
+        size_t n = exif.size();
+        if (n >= 6 && std::memcmp(p, "Exif\0\0", 6) == 0) {
+            p += 6;
+            n -= 6;
+        }
+        try {
+            if (n < 8 || n > UINT32_MAX)
+                throw Exiv2::Error(Exiv2::kerNotAnImage, "Exif");
+            d->byteOrder = Exiv2::ExifParser::decode(d->exif, p, uint32_t(n));
+        } catch (const std::exception& e) {
+            d->exif.clear();
+            appendWarning(warning, std::string("the EXIF data is damaged and was left out (")
+                    + e.what() + ")");
+        }
+    }
+    if (!xmp.empty()) {
+        bool ok = false;
+        try {
+            ok = Exiv2::XmpParser::decode(d->xmp, xmp) == 0;
+        } catch (const std::exception&) {
+        }
+        if (!ok) {
+            d->xmp.clear();
+            appendWarning(warning, "the XMP data is damaged and was left out");
+        }
+    }
+    d->icc = icc;
+    appendWarning(warning, log.empty() ? std::string() : "metadata: " + log);
+    return PhotoMetadata(std::move(d));
+}
+
+namespace imageio {
+
+bool CarriesMetadata(ImageFormat format)
+{
+    return carries(format);
+}
+
+PhotoMetadata ReadMetadata(
+    const uint8_t* data, size_t size, ImageFormat format, std::string& warning)
+{
+    if (!carries(format) || size == 0 || size > size_t(LONG_MAX))
+        return {};
+    initExiv2();
+    std::string log;
+    LogScope scope(log);
+    auto d = std::make_shared<PhotoMetadata::Data>();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+        if (!image.get())
+            return {};
+        image->readMetadata();
+        d->exif = image->exifData();
+        d->iptc = image->iptcData();
+        d->xmp = image->xmpData();
+        const Exiv2::DataBuf* icc = image->iccProfile();
+        if (icc && icc->size_ > 0)
+            d->icc.assign(icc->pData_, icc->pData_ + icc->size_);
+        d->byteOrder = image->byteOrder();
+    } catch (const std::exception& e) {
+        // What was read before the damage stays; exiv2 fills its containers as it goes.
+        appendWarning(warning, std::string("the metadata could not be read completely (")
+                + e.what() + ")");
+    }
+    appendWarning(warning, log.empty() ? std::string() : "metadata: " + log);
+    return PhotoMetadata(std::move(d));
+}
+
+void WriteWithMetadata(ByteSink& sink, const std::vector<uint8_t>& encoded, ImageFormat format,
+    const PhotoMetadata& metadata, int width, int height, std::string& warning)
+{
+    const PhotoMetadata::Data* d = metadata.data();
+    if (!d || metadata.IsEmpty() || !carries(format)) {
+        sink.write(encoded.data(), encoded.size());
+        return;
+    }
+    initExiv2();
+    unsigned present = 0;
+    present |= d->exif.empty() ? 0u : unsigned(kExif);
+    present |= d->iptc.empty() ? 0u : unsigned(kIptc);
+    present |= d->xmp.empty() ? 0u : unsigned(kXmp);
+    present |= hasIcc(*d) ? unsigned(kIcc) : 0u;
+
+    std::string log;
+    LogScope scope(log);
+    auto attempt = [&](unsigned parts, std::string& error) -> Exiv2::Image::AutoPtr {
+        try {
+            return embed(encoded, *d, parts, width, height);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        return Exiv2::Image::AutoPtr();
+    };
+
+    std::string error;
+    Exiv2::Image::AutoPtr image = attempt(present, error);
+    if (!image.get()) {
+        // Find the part that cannot be written by trying each alone, and write the rest.
+        unsigned good = 0;
+        std::string dropped;
+        for (const unsigned part : { kExif, kIptc, kXmp, kIcc }) {
+            if (!(present & part))
+                continue;
+            std::string why;
+            if (attempt(part, why).get()) {
+                good |= part;
+            } else {
+                appendWarning(dropped, std::string("its ") + partName(part) + " (" + why + ")");
+            }
+        }
+        if (good != 0 && good != present)
+            image = attempt(good, error);
+        if (!image.get()) {
+            appendWarning(warning, "the picture was written without metadata (" + error + ")");
+            sink.write(encoded.data(), encoded.size());
+            return;
+        }
+        appendWarning(warning, "the picture was written without " + dropped);
+    }
+    appendWarning(warning, log.empty() ? std::string() : "metadata: " + log);
+    Exiv2::BasicIo& io = image->io();
+    if (io.open() != 0) {
+        appendWarning(warning, "the picture was written without metadata");
+        sink.write(encoded.data(), encoded.size());
+        return;
+    }
+    const Exiv2::byte* bytes = io.mmap();
+    sink.write(bytes, io.size());
+    io.munmap();
+    io.close();
+}
+
+} // namespace imageio
+
+} // namespace borderlux
