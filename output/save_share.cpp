@@ -40,7 +40,8 @@ OutputResult WriteFlatPicture(
     result.path = path;
     if (path.empty())
         return result;
-    const ImageIOResult written = WriteImage(path, picture.Bitmap(), OutputWriteOptions(), metadata);
+    const ImageIOResult written
+        = WriteImage(path, picture.Bitmap(), OutputWriteOptions(), metadata);
     result.status = written ? OutputResult::Status::Written : OutputResult::Status::Failed;
     result.reason = written.reason;
     if (result.Failed() && result.reason.empty())

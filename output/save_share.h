@@ -13,12 +13,12 @@
 // (EXIF, IPTC, XMP, colour profile) where the format holds it, fitted to the written picture
 // by the writer; "Share with friends" writes it without GPS position, serial numbers, owner
 // name and maker notes (PhotoMetadata::ForSharing). A part of the metadata that cannot be
-// written is left out with a warning in the result's reason; the picture is written anyway. An empty target path writes nothing
-// and says nothing (Status::Skipped). Any other failure - a folder that cannot be written, a
-// full disk, a file-size limit, an extension the writer cannot write - comes back as
-// Status::Failed with the path and the writer's reason, for the GUI to show in a message box.
-// The writer writes a temporary file beside the target and renames it over the target only when
-// complete, so on every failure an existing file at the target is left exactly as it was.
+// written is left out with a warning in the result's reason; the picture is written anyway. An
+// empty target path writes nothing and says nothing (Status::Skipped). Any other failure - a folder
+// that cannot be written, a full disk, a file-size limit, an extension the writer cannot write -
+// comes back as Status::Failed with the path and the writer's reason, for the GUI to show in a
+// message box. The writer writes a temporary file beside the target and renames it over the target
+// only when complete, so on every failure an existing file at the target is left exactly as it was.
 
 #include "output/flat_picture.h"
 #include "platform/image_io/image_io.h"

@@ -246,8 +246,7 @@ int runSingle(
     return error.empty() ? 0 : fail(error);
 }
 
-int runBatch(
-    const std::vector<std::string>& args, const RunOptions& run, Timer& timer, char* argv0)
+int runBatch(const std::vector<std::string>& args, const RunOptions& run, Timer& timer, char* argv0)
 {
     // args[0] is --out-dir.
     if (args.size() < 3)

@@ -79,8 +79,8 @@ public:
     /// Opens a photo: the current path becomes `path` (also when empty). A non-empty path
     /// resets the document to one blank layer 0 (not selectable, unlocked), copies the file to
     /// the work file (user data folder + "workfile" + the path's extension) and reads it into
-    /// layer 0 with its metadata; an unreadable file leaves layer 0 blank. In every case the pristine copy is
-    /// retaken from the document as it now is.
+    /// layer 0 with its metadata; an unreadable file leaves layer 0 blank. In every case the
+    /// pristine copy is retaken from the document as it now is.
     void OpenPhoto(const std::string& path);
     /// The work file for a photo path: user data folder + "workfile" + extension with its dot.
     std::string WorkFilePath(const std::string& photoPath) const;

@@ -5,10 +5,9 @@
 
 #include "platform/image_io/codecs.h"
 
-#include <libheif/heif.h>
-
 #include <algorithm>
 #include <climits>
+#include <libheif/heif.h>
 #include <memory>
 #include <vector>
 
@@ -37,6 +36,8 @@ struct OptionsDeleter {
 std::string reasonOf(const heif_error& error)
 {
     std::string text = error.message && *error.message ? error.message : "unknown error";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
     if (error.subcode == heif_suberror_Security_limit_exceeded)
         return "the image is too large (" + text + ")";
     return text;
@@ -54,8 +55,8 @@ void readBlocks(const heif_image_handle* handle, MetadataBlocks& blocks)
         std::vector<uint8_t> raw(size);
         if (heif_image_handle_get_metadata(handle, ids[i], raw.data()).code != heif_error_Ok)
             continue;
-        const size_t skip = (size_t(raw[0]) << 24 | size_t(raw[1]) << 16 | size_t(raw[2]) << 8
-                                | size_t(raw[3]))
+        const size_t skip
+            = (size_t(raw[0]) << 24 | size_t(raw[1]) << 16 | size_t(raw[2]) << 8 | size_t(raw[3]))
             + 4;
         if (skip < size)
             blocks.exif.assign(raw.begin() + ptrdiff_t(skip), raw.end());
@@ -135,7 +136,8 @@ std::unique_ptr<heif_image_handle, HandleDeleter> smallestThumbnail(
         const int w = heif_image_handle_get_width(raw), h = heif_image_handle_get_height(raw);
         if (w < minWidth || h < minHeight)
             continue;
-        if (!best || int64_t(w) * h < int64_t(heif_image_handle_get_width(best.get()))
+        if (!best
+            || int64_t(w) * h < int64_t(heif_image_handle_get_width(best.get()))
                     * heif_image_handle_get_height(best.get()))
             best = std::move(candidate);
     }
@@ -206,7 +208,8 @@ ImageIOResult ReadHeif(const uint8_t* data, size_t size, TIEBitmap& bmp, const R
     const int outW = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int outH = heif_image_get_height(image.get(), heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const uint8_t* pixels
+        = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (!pixels || outW < 1 || outH < 1 || !SizeAllowed(outW, outH, options)
         || stride < outW * (alpha ? 4 : 3))
         return ImageIOResult::failure("not a readable HEIF file: no decoded picture");

@@ -173,7 +173,8 @@ ImageIOResult decodeFromMemory(const uint8_t* data, size_t size, ImageFormat for
         ImageIOResult result
             = imageio::ReadHeif(data, size, bmp, options, metadata ? &blocks : nullptr);
         if (result && metadata)
-            *metadata = PhotoMetadata::FromBlocks(blocks.exif, blocks.xmp, blocks.icc, result.reason);
+            *metadata
+                = PhotoMetadata::FromBlocks(blocks.exif, blocks.xmp, blocks.icc, result.reason);
         return result;
     }
     case ImageFormat::Pdf:
@@ -362,8 +363,7 @@ bool IsAcceptedReadExtension(std::string_view ext)
 bool CanReadExtension(std::string_view ext)
 {
     const ExtensionEntry* e = findExtension(ext);
-    return e
-        && (e->accepted || e->format == ImageFormat::Heif || e->format == ImageFormat::WebP);
+    return e && (e->accepted || e->format == ImageFormat::Heif || e->format == ImageFormat::WebP);
 }
 
 bool CanWriteExtension(std::string_view ext)
@@ -508,8 +508,8 @@ ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp, const Wr
     return WriteImage(path, bmp, options, PhotoMetadata());
 }
 
-ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp,
-    const WriteOptions& options, const PhotoMetadata& metadata)
+ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp, const WriteOptions& options,
+    const PhotoMetadata& metadata)
 {
     if (path.empty())
         return ImageIOResult::failure("no file name");
@@ -576,8 +576,8 @@ ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp,
             if (result && encoded.failed())
                 result = ImageIOResult::failure(encoded.error());
             if (result)
-                imageio::WriteWithMetadata(sink, encoded.bytes, format, metadata,
-                    source->Width(), source->Height(), result.reason);
+                imageio::WriteWithMetadata(sink, encoded.bytes, format, metadata, source->Width(),
+                    source->Height(), result.reason);
         }
     } catch (const std::bad_alloc&) {
         result = ImageIOResult::failure("out of memory");

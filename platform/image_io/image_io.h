@@ -139,7 +139,7 @@ ImageIOResult WriteImage(
 /// pixel dimensions set to bmp's size and no EXIF thumbnail; other formats get none. A part of
 /// the metadata that cannot be written is left out, the picture is written all the same and the
 /// result's reason (a warning) says what was left out.
-ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp,
-    const WriteOptions& options, const PhotoMetadata& metadata);
+ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp, const WriteOptions& options,
+    const PhotoMetadata& metadata);
 
 } // namespace borderlux

@@ -6,11 +6,10 @@
 
 #include "platform/image_io/codecs.h"
 
-#include <exiv2/exiv2.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exiv2/exiv2.hpp>
 #include <mutex>
 
 namespace borderlux {
@@ -92,8 +91,8 @@ template <class Container, class Pred> void eraseIf(Container& data, Pred pred)
 // The formats whose files exiv2 can write every kind of metadata the photo may have into.
 bool carries(ImageFormat format)
 {
-    return format == ImageFormat::Jpeg || format == ImageFormat::Png
-        || format == ImageFormat::Tiff || format == ImageFormat::WebP;
+    return format == ImageFormat::Jpeg || format == ImageFormat::Png || format == ImageFormat::Tiff
+        || format == ImageFormat::WebP;
 }
 
 // Keys that would be wrong for the written picture: it is upright and has its own size.
@@ -139,8 +138,7 @@ const char* partName(unsigned part)
 Exiv2::Image::AutoPtr embed(const std::vector<uint8_t>& encoded, const PhotoMetadata::Data& d,
     unsigned parts, int width, int height)
 {
-    Exiv2::Image::AutoPtr image
-        = Exiv2::ImageFactory::open(encoded.data(), long(encoded.size()));
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(encoded.data(), long(encoded.size()));
     if (!image.get())
         throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
     Exiv2::ExifData exif;
@@ -150,21 +148,41 @@ Exiv2::Image::AutoPtr embed(const std::vector<uint8_t>& encoded, const PhotoMeta
     if (parts & kXmp)
         xmp = d.xmp;
     fitToPicture(exif, xmp, width, height);
-    if ((parts & kExif) && image->supportsMetadata(Exiv2::mdExif)) {
+    // exiv2's own list of what a format supports leaves out some it writes (WebP, the ICC
+    // profile of JPEG files); its writers skip what their format cannot hold.
+    if (parts & kExif) {
         image->setExifData(exif);
         if (d.byteOrder != Exiv2::invalidByteOrder)
             image->setByteOrder(d.byteOrder);
     }
-    if ((parts & kIptc) && image->supportsMetadata(Exiv2::mdIptc))
+    if (parts & kIptc)
         image->setIptcData(d.iptc);
-    if ((parts & kXmp) && image->supportsMetadata(Exiv2::mdXmp))
+    if (parts & kXmp)
         image->setXmpData(xmp);
-    if ((parts & kIcc) && image->supportsMetadata(Exiv2::mdIccProfile)) {
+    if (parts & kIcc) {
         Exiv2::DataBuf icc(d.icc.data(), long(d.icc.size()));
         image->setIccProfile(icc, true);
     }
     image->writeMetadata();
     return image;
+}
+
+// exiv2 0.27 writes a WebP file's ICC chunk under the name of the chunk before it ("VP8X"),
+// which makes the file unreadable; the chunk right after the VP8X header that holds exactly
+// the profile gets its proper name back.
+void mendWebpIccChunk(Exiv2::byte* file, size_t size, const std::vector<uint8_t>& icc)
+{
+    constexpr size_t kSecondChunk = 12 + 8 + 10; // RIFF header, the VP8X chunk
+    if (icc.empty() || size < kSecondChunk + 8 + icc.size()
+        || std::memcmp(file + 12, "VP8X", 4) != 0
+        || std::memcmp(file + kSecondChunk, "VP8X", 4) != 0)
+        return;
+    const Exiv2::byte* length = file + kSecondChunk + 4;
+    const uint32_t chunkSize = uint32_t(length[0]) | uint32_t(length[1]) << 8
+        | uint32_t(length[2]) << 16 | uint32_t(length[3]) << 24;
+    if (chunkSize == icc.size()
+        && std::memcmp(file + kSecondChunk + 8, icc.data(), icc.size()) == 0)
+        std::memcpy(file + kSecondChunk, "ICCP", 4);
 }
 
 } // namespace
@@ -279,8 +297,8 @@ PhotoMetadata PhotoMetadata::FromBlocks(const std::vector<uint8_t>& exif, const 
             d->byteOrder = Exiv2::ExifParser::decode(d->exif, p, uint32_t(n));
         } catch (const std::exception& e) {
             d->exif.clear();
-            appendWarning(warning, std::string("the EXIF data is damaged and was left out (")
-                    + e.what() + ")");
+            appendWarning(warning,
+                std::string("the EXIF data is damaged and was left out (") + e.what() + ")");
         }
     }
     if (!xmp.empty()) {
@@ -329,8 +347,8 @@ PhotoMetadata ReadMetadata(
         d->byteOrder = image->byteOrder();
     } catch (const std::exception& e) {
         // What was read before the damage stays; exiv2 fills its containers as it goes.
-        appendWarning(warning, std::string("the metadata could not be read completely (")
-                + e.what() + ")");
+        appendWarning(
+            warning, std::string("the metadata could not be read completely (") + e.what() + ")");
     }
     appendWarning(warning, log.empty() ? std::string() : "metadata: " + log);
     return PhotoMetadata(std::move(d));
@@ -394,7 +412,9 @@ void WriteWithMetadata(ByteSink& sink, const std::vector<uint8_t>& encoded, Imag
         sink.write(encoded.data(), encoded.size());
         return;
     }
-    const Exiv2::byte* bytes = io.mmap();
+    Exiv2::byte* bytes = io.mmap(true);
+    if (format == ImageFormat::WebP)
+        mendWebpIccChunk(bytes, io.size(), d->icc);
     sink.write(bytes, io.size());
     io.munmap();
     io.close();

@@ -90,7 +90,8 @@ void OpenPictureDialog::showPreview(const QString& path)
     // A JPEG is decoded at a reduced scale for the pane and a HEIF photo from its thumbnail,
     // so the pixel size comes from the file's header where Qt reads one.
     QSize size = QImageReader(path).size();
-    if (!size.isValid() && FormatForExtension(LowerExtension(path.toStdString())) != ImageFormat::Heif)
+    if (!size.isValid()
+        && FormatForExtension(LowerExtension(path.toStdString())) != ImageFormat::Heif)
         size = QSize(bmp.Width(), bmp.Height());
     const QString kb = QStringLiteral("%1 KB").arg((info.size() + 1023) / 1024);
     m_info->setText(size.isValid()
