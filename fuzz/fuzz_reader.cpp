@@ -21,6 +21,8 @@ constexpr ImageFormat kFormat = ImageFormat::Bmp;
 constexpr ImageFormat kFormat = ImageFormat::Pnm;
 #elif defined(BL_FUZZ_FORMAT_PCX)
 constexpr ImageFormat kFormat = ImageFormat::Pcx;
+#elif defined(BL_FUZZ_FORMAT_HEIF)
+constexpr ImageFormat kFormat = ImageFormat::Heif;
 #else
 #error "define BL_FUZZ_FORMAT_<NAME>"
 #endif
@@ -31,14 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ReadOptions options;
     options.maxPixels = int64_t(1) << 20;
-    // Odd sizes also try the scaled JPEG decoding of thumbnails and the as-stored orientation.
+    // Odd sizes try the reduced decoding of thumbnails (scaled JPEG, embedded HEIF thumbnails)
+    // and the as-stored orientation; even sizes read the photo with its metadata, as opening
+    // a photo does.
+    TIEBitmap bmp;
+    PhotoMetadata metadata;
+    ImageIOResult result;
     if (size % 2) {
         options.minWidth = 40;
         options.minHeight = 30;
         options.applyExifOrientation = false;
+        result = ReadImageFromMemory(data, size, kFormat, bmp, options);
+    } else {
+        result = ReadImageFromMemory(data, size, kFormat, bmp, metadata, options);
+        if (!metadata.IsEmpty())
+            (void)metadata.ForSharing().Value("Exif.Image.Model");
     }
-    TIEBitmap bmp;
-    const ImageIOResult result = ReadImageFromMemory(data, size, kFormat, bmp, options);
     if (result && !bmp.IsEmpty()) {
         // Touch the first and last row so that a wrong size shows up as an overflow.
         volatile uint8_t sink = bmp.Row(0)[0];

@@ -1,14 +1,16 @@
 // Writes the starting corpus of the fuzz targets: small files of every reader in a few of its
 // variants, made by our own writers or spelled out byte by byte.
 // Usage: fuzz_seeds FOLDER  (creates FOLDER/jpeg, FOLDER/png, FOLDER/bmp, FOLDER/pnm, FOLDER/pcx,
-// FOLDER/jp2)
+// FOLDER/jp2, FOLDER/heif)
 
 #include "platform/image_io/image_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <libheif/heif.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,78 @@ Bytes text(const std::string& s)
     return Bytes(s.begin(), s.end());
 }
 
+struct HeifSeed {
+    heif_compression_format format = heif_compression_HEVC;
+    heif_orientation orientation = heif_orientation_normal;
+    bool alpha = false;
+    bool metadata = false; ///< EXIF (orientation 6) and a stand-in colour profile
+    bool thumbnail = false;
+};
+
+// A small HEIC or AVIF file from libheif's encoder, through a scratch file; empty on failure.
+Bytes heifSeed(const TIEBitmap& bmp, const HeifSeed& seed, const std::string& scratch)
+{
+    const int w = bmp.Width(), h = bmp.Height();
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    heif_image_handle* handle = nullptr;
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    bool ok = heif_context_get_encoder_for_format(ctx, seed.format, &encoder).code == heif_error_Ok
+        && heif_encoder_set_lossy_quality(encoder, 60).code == heif_error_Ok
+        && heif_image_create(w, h, heif_colorspace_RGB,
+               seed.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &image)
+                .code
+            == heif_error_Ok
+        && heif_image_add_plane(image, heif_channel_interleaved, w, h, 8).code == heif_error_Ok;
+    if (ok) {
+        int stride = 0;
+        uint8_t* rows = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        const int n = seed.alpha ? 4 : 3;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const TRGB p = bmp.ReadRGB(x, y);
+                uint8_t* q = rows + y * stride + x * n;
+                q[0] = p.r, q[1] = p.g, q[2] = p.b;
+                if (seed.alpha)
+                    q[3] = uint8_t(x * 16 + y);
+            }
+        if (seed.metadata) {
+            Bytes icc(132, 0);
+            icc[3] = 132;
+            std::copy_n("acsp", 4, icc.begin() + 36);
+            heif_image_set_raw_color_profile(image, "prof", icc.data(), icc.size());
+        }
+        options->image_orientation = seed.orientation;
+        ok = heif_context_encode_image(ctx, image, encoder, options, &handle).code == heif_error_Ok;
+    }
+    if (ok && seed.thumbnail) {
+        heif_image_handle* thumb = nullptr;
+        heif_context_encode_thumbnail(ctx, image, handle, encoder, options, 8, &thumb);
+        if (thumb)
+            heif_image_handle_release(thumb);
+    }
+    if (ok && seed.metadata) {
+        const Bytes exif = { 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12,
+            0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0 };
+        heif_context_add_exif_metadata(ctx, handle, exif.data(), int(exif.size()));
+        const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+        heif_context_add_XMP_metadata(ctx, handle, xmp.data(), int(xmp.size()));
+    }
+    ok = ok && heif_context_write_to_file(ctx, scratch.c_str()).code == heif_error_Ok;
+    if (handle)
+        heif_image_handle_release(handle);
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_encoding_options_free(options);
+    heif_context_free(ctx);
+    Bytes bytes = ok ? readAll(scratch) : Bytes();
+    std::filesystem::remove(scratch);
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,7 +131,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char* sub : { "jpeg", "png", "bmp", "pnm", "pcx", "jp2" })
+    for (const char* sub : { "jpeg", "png", "bmp", "pnm", "pcx", "jp2", "heif" })
         std::filesystem::create_directories(root / sub);
     const std::string scratch = (root / "scratch").string();
     int failures = 0;
@@ -123,5 +197,22 @@ int main(int argc, char** argv)
 
     writeAll(root / "jp2/rgb.jp2", viaWriter(pattern(9, 5, false), "jp2"));
     writeAll(root / "jp2/codestream.j2k", viaWriter(pattern(40, 33, false), "j2k"));
+
+    const struct {
+        const char* name;
+        HeifSeed seed;
+    } heifSeeds[] = {
+        { "photo.heic", {} },
+        { "photo.avif", { heif_compression_AV1 } },
+        { "turned_alpha_metadata.heic",
+            { heif_compression_HEVC, heif_orientation_rotate_90_cw, true, true, false } },
+        { "mirrored_thumbnail.avif",
+            { heif_compression_AV1, heif_orientation_flip_horizontally, false, true, true } },
+    };
+    for (const auto& h : heifSeeds) {
+        const Bytes bytes = heifSeed(pattern(16, 12, false), h.seed, scratch + ".heif");
+        failures += bytes.empty();
+        writeAll(root / "heif" / h.name, bytes);
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -123,7 +123,7 @@ void copyRows(const uint8_t* src, int stride, bool alpha, bool premultiplied, TI
 }
 
 std::unique_ptr<heif_image_handle, HandleDeleter> smallestThumbnail(
-    const heif_image_handle* primary, int minWidth, int minHeight)
+    const heif_image_handle* primary, int minWidth, int minHeight, heif_item_id& chosen)
 {
     std::unique_ptr<heif_image_handle, HandleDeleter> best;
     heif_item_id ids[4];
@@ -138,10 +138,171 @@ std::unique_ptr<heif_image_handle, HandleDeleter> smallestThumbnail(
             continue;
         if (!best
             || int64_t(w) * h < int64_t(heif_image_handle_get_width(best.get()))
-                    * heif_image_handle_get_height(best.get()))
+                    * heif_image_handle_get_height(best.get())) {
             best = std::move(candidate);
+            chosen = ids[i];
+        }
     }
     return best;
+}
+
+// A bounded big-endian reader over part of the file; every read past its end fails.
+class ByteReader {
+public:
+    ByteReader(const uint8_t* data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
+    bool ok() const { return m_ok; }
+    size_t left() const { return m_ok ? m_size - m_pos : 0; }
+    const uint8_t* here() const { return m_data + m_pos; }
+    uint64_t read(int bytes)
+    {
+        if (!m_ok || bytes < 0 || bytes > 8 || m_size - m_pos < size_t(bytes)) {
+            m_ok = false;
+            return 0;
+        }
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = v << 8 | m_data[m_pos++];
+        return v;
+    }
+    void skip(uint64_t bytes)
+    {
+        if (!m_ok || bytes > m_size - m_pos)
+            m_ok = false;
+        else
+            m_pos += size_t(bytes);
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+    bool m_ok = true;
+};
+
+constexpr uint32_t fourcc(const char (&s)[5])
+{
+    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16
+        | uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
+}
+
+// Finds the first box of the type among the boxes of the range; its body, or an empty range.
+ByteReader findBox(ByteReader range, uint32_t type)
+{
+    while (range.ok() && range.left() >= 8) {
+        const uint8_t* start = range.here();
+        const size_t available = range.left();
+        uint64_t size = range.read(4);
+        const uint32_t boxType = uint32_t(range.read(4));
+        size_t header = 8;
+        if (size == 1) {
+            size = range.read(8);
+            header = 16;
+        } else if (size == 0) {
+            size = available;
+        }
+        if (!range.ok() || size < header || size > available)
+            break;
+        if (boxType == type)
+            return ByteReader(start + header, size_t(size) - header);
+        range.skip(size - header);
+    }
+    return ByteReader(nullptr, 0);
+}
+
+struct Canvas {
+    int64_t width = 0, height = 0;
+};
+
+// The output size a grid ('grid') or overlay ('iovl') image item declares in its own
+// descriptor, which libheif allocates before decoding a single tile and does not weigh against
+// the size the file states elsewhere. Zero when the item is of another kind or the boxes cannot
+// be walked (libheif then refuses the file or decodes a coded image whose size was checked).
+Canvas declaredCanvas(const uint8_t* data, size_t size, heif_item_id item)
+{
+    ByteReader meta = findBox(ByteReader(data, size), fourcc("meta"));
+    meta.skip(4); // version, flags
+    if (!meta.ok() || meta.left() == 0)
+        return {};
+    const uint8_t* metaBody = meta.here();
+    const size_t metaSize = meta.left();
+
+    // The item's type, from its item-info entry.
+    ByteReader iinf = findBox(ByteReader(metaBody, metaSize), fourcc("iinf"));
+    const int iinfVersion = int(iinf.read(1));
+    iinf.skip(3);
+    iinf.skip(iinfVersion == 0 ? 2 : 4);
+    uint32_t type = 0;
+    while (iinf.ok() && iinf.left() >= 8 && type == 0) {
+        ByteReader rest = iinf;
+        ByteReader infe = findBox(rest, fourcc("infe"));
+        if (!infe.ok() || infe.left() == 0)
+            break;
+        const int version = int(infe.read(1));
+        infe.skip(3);
+        if (version >= 2) {
+            const uint64_t id = infe.read(version == 2 ? 2 : 4);
+            infe.skip(2); // protection index
+            const uint32_t itemType = uint32_t(infe.read(4));
+            if (infe.ok() && id == item)
+                type = itemType;
+        }
+        // Move past this entry: its box header and body.
+        const size_t consumed = size_t(infe.here() - iinf.here()) + infe.left();
+        iinf.skip(consumed);
+    }
+    const bool grid = type == fourcc("grid");
+    if (!grid && type != fourcc("iovl"))
+        return {};
+
+    // Where the item's descriptor lies: its first extent, in the file or in the idat box.
+    ByteReader iloc = findBox(ByteReader(metaBody, metaSize), fourcc("iloc"));
+    const int version = int(iloc.read(1));
+    iloc.skip(3);
+    const int sizes = int(iloc.read(1));
+    const int sizes2 = int(iloc.read(1));
+    const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = sizes2 >> 4;
+    const int indexSize = version >= 1 ? sizes2 & 15 : 0;
+    const uint64_t count = iloc.read(version < 2 ? 2 : 4);
+    for (uint64_t i = 0; i < count && iloc.ok(); ++i) {
+        const uint64_t id = iloc.read(version < 2 ? 2 : 4);
+        const int method = version >= 1 ? int(iloc.read(2) & 15) : 0;
+        iloc.skip(2); // data reference index
+        const uint64_t base = iloc.read(baseSize);
+        const uint64_t extents = iloc.read(2);
+        uint64_t firstOffset = 0;
+        for (uint64_t e = 0; e < extents && iloc.ok(); ++e) {
+            iloc.skip(uint64_t(indexSize));
+            const uint64_t offset = iloc.read(offsetSize);
+            iloc.read(lengthSize);
+            if (e == 0)
+                firstOffset = offset;
+        }
+        if (!iloc.ok() || id != item || extents == 0)
+            continue;
+        ByteReader source(nullptr, 0);
+        if (method == 0) {
+            source = ByteReader(data, size);
+        } else if (method == 1) {
+            source = findBox(ByteReader(metaBody, metaSize), fourcc("idat"));
+        } else {
+            return {};
+        }
+        source.skip(base);
+        source.skip(firstOffset);
+        source.read(1); // version
+        const int flags = int(source.read(1));
+        source.skip(grid ? 2 : 8); // rows and columns, or the fill colour
+        const int fieldSize = (flags & 1) ? 4 : 2;
+        Canvas canvas;
+        canvas.width = int64_t(source.read(fieldSize));
+        canvas.height = int64_t(source.read(fieldSize));
+        return source.ok() ? canvas : Canvas {};
+    }
+    return {};
 }
 
 } // namespace
@@ -177,9 +338,11 @@ ImageIOResult ReadHeif(const uint8_t* data, size_t size, TIEBitmap& bmp, const R
 
     // A caller that asks for a small picture (a preview) gets the smallest embedded thumbnail
     // that still covers it, when there is one.
+    heif_item_id item = 0;
+    heif_context_get_primary_image_ID(ctx.get(), &item);
     std::unique_ptr<heif_image_handle, HandleDeleter> thumbnail;
     if (options.minWidth > 0 || options.minHeight > 0)
-        thumbnail = smallestThumbnail(handle.get(), options.minWidth, options.minHeight);
+        thumbnail = smallestThumbnail(handle.get(), options.minWidth, options.minHeight, item);
     const heif_image_handle* source = thumbnail ? thumbnail.get() : handle.get();
 
     // Both the coded size and the size after cropping and rotation must pass before anything
@@ -192,6 +355,11 @@ ImageIOResult ReadHeif(const uint8_t* data, size_t size, TIEBitmap& bmp, const R
         return ImageIOResult::failure(TooLargeReason(w, h, options));
     if ((codedW > 0 || codedH > 0) && !SizeAllowed(codedW, codedH, options))
         return ImageIOResult::failure(TooLargeReason(codedW, codedH, options));
+
+    const Canvas canvas = declaredCanvas(data, size, item);
+    if ((canvas.width > 0 || canvas.height > 0)
+        && !SizeAllowed(canvas.width, canvas.height, options))
+        return ImageIOResult::failure(TooLargeReason(canvas.width, canvas.height, options));
 
     const bool alpha = heif_image_handle_has_alpha_channel(source) != 0;
     std::unique_ptr<heif_decoding_options, OptionsDeleter> decoding(heif_decoding_options_alloc());

@@ -333,11 +333,19 @@ PhotoMetadata ReadMetadata(
     std::string log;
     LogScope scope(log);
     auto d = std::make_shared<PhotoMetadata::Data>();
+    Exiv2::Image::AutoPtr image;
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+        image = Exiv2::ImageFactory::open(data, long(size));
         if (!image.get())
             return {};
         image->readMetadata();
+    } catch (const std::exception& e) {
+        appendWarning(warning,
+            std::string("the metadata could not be read completely (") + e.what()
+                + "); what came before the damage is kept");
+    }
+    // exiv2 fills its containers as it reads, so after damage they hold what came before it.
+    if (image.get()) {
         d->exif = image->exifData();
         d->iptc = image->iptcData();
         d->xmp = image->xmpData();
@@ -345,10 +353,6 @@ PhotoMetadata ReadMetadata(
         if (icc && icc->size_ > 0)
             d->icc.assign(icc->pData_, icc->pData_ + icc->size_);
         d->byteOrder = image->byteOrder();
-    } catch (const std::exception& e) {
-        // What was read before the damage stays; exiv2 fills its containers as it goes.
-        appendWarning(
-            warning, std::string("the metadata could not be read completely (") + e.what() + ")");
     }
     appendWarning(warning, log.empty() ? std::string() : "metadata: " + log);
     return PhotoMetadata(std::move(d));

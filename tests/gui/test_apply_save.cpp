@@ -13,12 +13,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorSpace>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +56,17 @@ TIEBitmap composite(const TIEBitmap& photo, const TIEBitmap& frame)
                 = TRGB { blend(d.b, s.b, a), blend(d.g, s.g, a), blend(d.r, s.r, a) };
         }
     return out;
+}
+
+// exiv2's command line on a file: its standard output, empty when it fails; ok tells which.
+QByteArray exiv2(const QStringList& arguments, bool* ok = nullptr)
+{
+    QProcess process;
+    process.start("exiv2", arguments);
+    const bool done = process.waitForFinished(30000) && process.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return done ? process.readAllStandardOutput() : QByteArray();
 }
 
 struct Message {
@@ -404,6 +418,59 @@ private slots:
         QCOMPARE(shared.Width(), 201);
         QCOMPARE(shared.Height(), 151);
         QCOMPARE(view().LayerCount(), 2);
+    }
+
+    void saveAsAndShareKeepThePhotosMetadata()
+    {
+        // A camera JPEG stored sideways (orientation 6) with date taken, camera, GPS position
+        // and serial number, and a Display P3 profile, all put in by exiv2's command line.
+        const QString camera = m_dir.filePath("photos/camera.jpg");
+        QVERIFY(WritePicture(camera, 201, 151, [](int x, int y) {
+            return TRGB { 7, uint8_t(y), uint8_t(x) };
+        }));
+        const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+        QFile profile(m_dir.filePath("photos/camera.icc"));
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write(icc);
+        profile.close();
+        bool ok = false;
+        exiv2({ "-M", "set Exif.Image.Model Ascii Camera 5", "-M",
+                  "set Exif.Image.Orientation Short 6", "-M",
+                  "set Exif.Photo.DateTimeOriginal Ascii 2023:07:14 10:20:30", "-M",
+                  "set Exif.Photo.BodySerialNumber Ascii BODY-123", "-M",
+                  "set Exif.GPSInfo.GPSLatitude Rational 48/1 51/1 24/1", "-M",
+                  "set Exif.GPSInfo.GPSLatitudeRef Ascii N", camera },
+            &ok);
+        QVERIFY2(ok, "exiv2 (scripts/setup installs it) could not tag the photo");
+        exiv2({ "-iC", camera }, &ok);
+        QVERIFY(ok);
+        QCOMPARE(exiv2({ "-pC", camera }), icc);
+
+        start(camera);
+        QCOMPARE(view().LayerAt(0).Bitmap.Width(), 151); // upright
+        pick("a001.png");
+        m_w->Command("acApply")->trigger();
+        m_dialogAnswer = m_dir.filePath("photos/framed-camera.jpg");
+        m_w->Command("acSaveFile")->trigger();
+        QVERIFY(m_messages.isEmpty());
+        const QByteArray listing = exiv2({ "-pa", m_dialogAnswer });
+        for (const char* line : { "Exif.Photo.DateTimeOriginal +Ascii +20 +2023:07:14 10:20:30\n",
+                 "Exif.Image.Model +Ascii +9 +Camera 5\n",
+                 "Exif.GPSInfo.GPSLatitude +Rational +3 +48deg 51' 24\"\n",
+                 "Exif.Image.Orientation +Short +1 +top, left\n",
+                 "Exif.Photo.PixelXDimension +Long +1 +151\n",
+                 "Exif.Photo.PixelYDimension +Long +1 +201\n" })
+            QVERIFY2(QRegularExpression(line).match(QString::fromUtf8(listing)).hasMatch(), line);
+        QCOMPARE(exiv2({ "-pC", m_dialogAnswer }), icc);
+
+        // "Share with friends": the date stays, the position and the serial number do not.
+        m_w->Command("acSharePhoto")->trigger();
+        const QString share = m_dir.filePath("home/borderluxshare.jpg");
+        const QString shared = QString::fromUtf8(exiv2({ "-pa", share }));
+        QVERIFY2(shared.contains("2023:07:14 10:20:30"), qPrintable(shared));
+        QVERIFY2(!shared.contains("GPS"), qPrintable(shared));
+        QVERIFY2(!shared.contains("BODY-123"), qPrintable(shared));
+        QCOMPARE(exiv2({ "-pC", share }), icc);
     }
 
     void nothingToWriteSaysNothing()

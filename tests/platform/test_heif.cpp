@@ -310,6 +310,31 @@ TEST(HeifRead, SizeLimitRefusesBeforeDecoding)
     EXPECT_TRUE(ReadImageFromMemory(heic.data(), heic.size(), ImageFormat::Heif, bmp, options));
 }
 
+TEST(HeifRead, AGridDeclaringAHugeCanvasIsRefusedBeforeDecoding)
+{
+    // A height that is no multiple of the coding block makes libheif wrap the coded picture in
+    // a grid of one tile, whose descriptor (in the idat box) gives the canvas size: 16 bits of
+    // version, flags, rows and columns, then 16-bit width and height.
+    TempDir dir;
+    const std::string path = dir.file("grid.heic");
+    ASSERT_EQ(EncodeHeif(smoothPicture(48, 30, false), path, HeifFixture {}), "");
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    const auto idat
+        = std::search(bytes.begin(), bytes.end(), std::begin("idat"), std::end("idat") - 1);
+    ASSERT_NE(idat, bytes.end()) << "the fixture has no grid";
+    const size_t body = size_t(idat - bytes.begin()) + 4;
+    ASSERT_EQ((bytes[body + 4] << 8) | bytes[body + 5], 48);
+    ASSERT_EQ((bytes[body + 6] << 8) | bytes[body + 7], 30);
+    TIEBitmap bmp;
+    ASSERT_TRUE(ReadImageFromMemory(bytes.data(), bytes.size(), ImageFormat::Heif, bmp));
+    for (size_t i = 4; i < 8; ++i)
+        bytes[body + i] = 0xFF; // 65535 x 65535
+    const ImageIOResult read
+        = ReadImageFromMemory(bytes.data(), bytes.size(), ImageFormat::Heif, bmp);
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.reason.find("65535 x 65535"), std::string::npos) << read.reason;
+}
+
 TEST(HeifRead, RecognisedByContentWhateverTheName)
 {
     TempDir dir;
