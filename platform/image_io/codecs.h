@@ -89,6 +89,32 @@ bool CarriesMetadata(ImageFormat format);
 /// do not carry any. Problems go to warning; what could be read is kept.
 PhotoMetadata ReadMetadata(
     const uint8_t* data, size_t size, ImageFormat format, std::string& warning);
+/// For JPEG and PNG: the metadata, adjusted to the written picture (width x height, upright),
+/// as the complete segments or chunks exiv2 writes for it, to be spliced into the encoded file
+/// right after its header (SpliceSink). A part that cannot be written is left out and named in
+/// warning. Empty for other formats, or when nothing could be written.
+std::vector<uint8_t> MetadataSegments(
+    ImageFormat format, const PhotoMetadata& metadata, int width, int height, std::string& warning);
+
+/// Passes a writer's bytes on to target with `insert` spliced in after the file's header: a
+/// JPEG's SOI and JFIF segment, a PNG's signature and IHDR chunk.
+class SpliceSink final : public ByteSink {
+public:
+    SpliceSink(ByteSink& target, std::vector<uint8_t> insert);
+    void write(const void* data, size_t size) override;
+    using ByteSink::write;
+    bool failed() const override { return m_target.failed(); }
+    /// Passes on what is still held back (a file shorter than its header).
+    void finish();
+
+private:
+    void splice();
+    ByteSink& m_target;
+    std::vector<uint8_t> m_insert;
+    std::vector<uint8_t> m_head;
+    bool m_done = false;
+};
+
 /// Writes the encoded file to sink with metadata adjusted to the written picture
 /// (width x height, upright) when the format carries it. A part of the metadata that cannot be
 /// written is left out and named in warning; the picture itself is always written.

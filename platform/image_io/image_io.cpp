@@ -569,6 +569,17 @@ ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp, const Wr
         }
         if (metadata.IsEmpty() || !imageio::CarriesMetadata(format)) {
             result = encode(sink, *source, ext, format, options);
+        } else if (format == ImageFormat::Jpeg || format == ImageFormat::Png) {
+            // The metadata's segments are made apart from the picture and spliced in behind
+            // the header as the encoder streams, so the picture is never copied for them.
+            std::string warning;
+            imageio::SpliceSink splice(sink,
+                imageio::MetadataSegments(
+                    format, metadata, source->Width(), source->Height(), warning));
+            result = encode(splice, *source, ext, format, options);
+            splice.finish();
+            if (result && !warning.empty())
+                result.reason += (result.reason.empty() ? "" : "; ") + warning;
         } else {
             // exiv2 edits whole files, so this picture is encoded into memory first.
             imageio::MemorySink encoded;
@@ -625,6 +636,52 @@ void MemorySink::write(const void* data, size_t size)
     } catch (const std::bad_alloc&) {
         m_error = "out of memory";
     }
+}
+
+SpliceSink::SpliceSink(ByteSink& target, std::vector<uint8_t> insert)
+    : m_target(target)
+    , m_insert(std::move(insert))
+{
+}
+
+void SpliceSink::write(const void* data, size_t size)
+{
+    if (m_done) {
+        m_target.write(data, size);
+        return;
+    }
+    const auto* p = static_cast<const uint8_t*>(data);
+    m_head.insert(m_head.end(), p, p + size);
+    // Both headers fit in 33 bytes: SOI and a 16-byte JFIF segment, or the PNG signature and
+    // IHDR.
+    if (m_head.size() >= 64)
+        splice();
+}
+
+void SpliceSink::finish()
+{
+    if (!m_done)
+        splice();
+}
+
+void SpliceSink::splice()
+{
+    const std::vector<uint8_t>& h = m_head;
+    size_t at = 0;
+    if (h.size() >= 2 && h[0] == 0xFF && h[1] == 0xD8) {
+        at = 2;
+        if (h.size() >= 6 && h[2] == 0xFF && h[3] == 0xE0)
+            at = std::min(h.size(), 4 + (size_t(h[4]) << 8 | h[5]));
+    } else if (h.size() >= 33 && std::memcmp(h.data(), "\x89PNG\r\n\x1a\n", 8) == 0
+        && std::memcmp(h.data() + 12, "IHDR", 4) == 0) {
+        at = 33;
+    }
+    m_target.write(h.data(), at);
+    if (at > 0) // a header we do not know gets nothing spliced in
+        m_target.write(m_insert.data(), m_insert.size());
+    m_target.write(h.data() + at, h.size() - at);
+    m_head.clear();
+    m_done = true;
 }
 
 bool SizeAllowed(int64_t width, int64_t height, const ReadOptions& options)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
+#include <string_view>
 
 namespace borderlux {
 
@@ -183,6 +184,58 @@ void mendWebpIccChunk(Exiv2::byte* file, size_t size, const std::vector<uint8_t>
     if (chunkSize == icc.size()
         && std::memcmp(file + kSecondChunk + 8, icc.data(), icc.size()) == 0)
         std::memcpy(file + kSecondChunk, "ICCP", 4);
+}
+
+// The bytes of an empty picture of the format as exiv2 makes it, to write metadata into when
+// only the metadata's own segments or chunks are wanted.
+std::vector<uint8_t> blankFile(ImageFormat format)
+{
+    Exiv2::Image::AutoPtr blank = Exiv2::ImageFactory::create(
+        format == ImageFormat::Png ? Exiv2::ImageType::png : Exiv2::ImageType::jpeg);
+    Exiv2::BasicIo& io = blank->io();
+    if (io.open() != 0)
+        return {};
+    const Exiv2::byte* bytes = io.mmap();
+    std::vector<uint8_t> file(bytes, bytes + io.size());
+    io.munmap();
+    io.close();
+    return file;
+}
+
+uint32_t bigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The metadata segments (JPEG APP1 EXIF and XMP, APP2 ICC, APP13 IPTC) or chunks (PNG iCCP,
+// text chunks, eXIf) of a file exiv2 wrote, complete with their markers, lengths and checks.
+std::vector<uint8_t> metadataParts(const Exiv2::byte* file, size_t size, ImageFormat format)
+{
+    std::vector<uint8_t> parts;
+    if (format == ImageFormat::Jpeg) {
+        size_t pos = 2;
+        while (pos + 4 <= size && file[pos] == 0xFF && file[pos + 1] != 0xDA) {
+            const uint8_t marker = file[pos + 1];
+            const size_t length = size_t(file[pos + 2]) << 8 | file[pos + 3];
+            if (length < 2 || pos + 2 + length > size)
+                break;
+            if (marker == 0xE1 || marker == 0xE2 || marker == 0xED)
+                parts.insert(parts.end(), file + pos, file + pos + 2 + length);
+            pos += 2 + length;
+        }
+        return parts;
+    }
+    size_t pos = 8;
+    while (pos + 12 <= size) {
+        const size_t length = bigEndian32(file + pos);
+        const std::string_view type(reinterpret_cast<const char*>(file + pos + 4), 4);
+        if (length > size - pos - 12 || type == "IDAT")
+            break;
+        if (type == "iCCP" || type == "iTXt" || type == "zTXt" || type == "tEXt" || type == "eXIf")
+            parts.insert(parts.end(), file + pos, file + pos + 12 + length);
+        pos += 12 + length;
+    }
+    return parts;
 }
 
 } // namespace
@@ -358,26 +411,25 @@ PhotoMetadata ReadMetadata(
     return PhotoMetadata(std::move(d));
 }
 
-void WriteWithMetadata(ByteSink& sink, const std::vector<uint8_t>& encoded, ImageFormat format,
-    const PhotoMetadata& metadata, int width, int height, std::string& warning)
+namespace {
+
+// Writes the metadata into a copy of `file` (a picture of the format) with exiv2; on failure
+// finds the part that cannot be written, leaves it out and says so in warning. Empty when no
+// part could be written.
+Exiv2::Image::AutoPtr writeInto(const std::vector<uint8_t>& file, const PhotoMetadata::Data& d,
+    int width, int height, std::string& warning)
 {
-    const PhotoMetadata::Data* d = metadata.data();
-    if (!d || metadata.IsEmpty() || !carries(format)) {
-        sink.write(encoded.data(), encoded.size());
-        return;
-    }
-    initExiv2();
     unsigned present = 0;
-    present |= d->exif.empty() ? 0u : unsigned(kExif);
-    present |= d->iptc.empty() ? 0u : unsigned(kIptc);
-    present |= d->xmp.empty() ? 0u : unsigned(kXmp);
-    present |= hasIcc(*d) ? unsigned(kIcc) : 0u;
+    present |= d.exif.empty() ? 0u : unsigned(kExif);
+    present |= d.iptc.empty() ? 0u : unsigned(kIptc);
+    present |= d.xmp.empty() ? 0u : unsigned(kXmp);
+    present |= hasIcc(d) ? unsigned(kIcc) : 0u;
 
     std::string log;
     LogScope scope(log);
     auto attempt = [&](unsigned parts, std::string& error) -> Exiv2::Image::AutoPtr {
         try {
-            return embed(encoded, *d, parts, width, height);
+            return embed(file, d, parts, width, height);
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -394,28 +446,69 @@ void WriteWithMetadata(ByteSink& sink, const std::vector<uint8_t>& encoded, Imag
             if (!(present & part))
                 continue;
             std::string why;
-            if (attempt(part, why).get()) {
+            if (attempt(part, why).get())
                 good |= part;
-            } else {
+            else
                 appendWarning(dropped, std::string("its ") + partName(part) + " (" + why + ")");
-            }
         }
         if (good != 0 && good != present)
             image = attempt(good, error);
         if (!image.get()) {
             appendWarning(warning, "the picture was written without metadata (" + error + ")");
-            sink.write(encoded.data(), encoded.size());
-            return;
+            return image;
         }
         appendWarning(warning, "the picture was written without " + dropped);
     }
     appendWarning(warning, log.empty() ? std::string() : "metadata: " + log);
-    Exiv2::BasicIo& io = image->io();
-    if (io.open() != 0) {
+    if (image->io().open() != 0) {
         appendWarning(warning, "the picture was written without metadata");
+        return Exiv2::Image::AutoPtr();
+    }
+    return image;
+}
+
+} // namespace
+
+std::vector<uint8_t> MetadataSegments(
+    ImageFormat format, const PhotoMetadata& metadata, int width, int height, std::string& warning)
+{
+    const PhotoMetadata::Data* d = metadata.data();
+    if (!d || metadata.IsEmpty() || (format != ImageFormat::Jpeg && format != ImageFormat::Png))
+        return {};
+    initExiv2();
+    std::vector<uint8_t> blank;
+    try {
+        blank = blankFile(format);
+    } catch (const std::exception& e) {
+        appendWarning(
+            warning, std::string("the picture was written without metadata (") + e.what() + ")");
+        return {};
+    }
+    Exiv2::Image::AutoPtr image = writeInto(blank, *d, width, height, warning);
+    if (!image.get())
+        return {};
+    Exiv2::BasicIo& io = image->io();
+    std::vector<uint8_t> parts = metadataParts(io.mmap(), io.size(), format);
+    io.munmap();
+    io.close();
+    return parts;
+}
+
+void WriteWithMetadata(ByteSink& sink, const std::vector<uint8_t>& encoded, ImageFormat format,
+    const PhotoMetadata& metadata, int width, int height, std::string& warning)
+{
+    const PhotoMetadata::Data* d = metadata.data();
+    if (!d || metadata.IsEmpty() || !carries(format)) {
         sink.write(encoded.data(), encoded.size());
         return;
     }
+    initExiv2();
+    Exiv2::Image::AutoPtr image = writeInto(encoded, *d, width, height, warning);
+    if (!image.get()) {
+        sink.write(encoded.data(), encoded.size());
+        return;
+    }
+    Exiv2::BasicIo& io = image->io();
     Exiv2::byte* bytes = io.mmap(true);
     if (format == ImageFormat::WebP)
         mendWebpIccChunk(bytes, io.size(), d->icc);

@@ -24,37 +24,15 @@ value() { # FILE KEY -> the entry's value as exiv2 prints it raw
     exiv2 -q -K "$2" -Pv "$1" 2>/dev/null || true
 }
 
-# The photo: 64 x 48, stored sideways (orientation 6), and a display profile with Display P3
-# primaries written by hand (ICC v2: header, tag table, description, white point, matrix,
-# gamma curves).
-python3 - "$work/photo.ppm" "$work/photo.icc" <<'PY'
-import struct, sys
+# The photo: 64 x 48, stored sideways (orientation 6), and a display profile.
+python3 - "$work/photo.ppm" <<'PY'
+import sys
 w, h = 64, 48
 with open(sys.argv[1], "wb") as f:
     f.write(b"P6\n%d %d\n255\n" % (w, h))
     f.write(bytes(v for y in range(h) for x in range(w) for v in (4 * x, 5 * y, 90)))
-def s15(v): return struct.pack(">i", int(round(v * 65536)))
-def xyz(x, y, z): return b"XYZ " + bytes(4) + s15(x) + s15(y) + s15(z)
-def curv(g): return b"curv" + bytes(4) + struct.pack(">IH", 1, int(g * 256)) + bytes(2)
-def desc(t):
-    a = t.encode() + b"\0"
-    return b"desc" + bytes(4) + struct.pack(">I", len(a)) + a + bytes(12 + 67)
-tags = [(b"desc", desc("Test P3")), (b"cprt", b"text" + bytes(4) + b"none\0"),
-        (b"wtpt", xyz(0.9642, 1.0, 0.8249)), (b"rXYZ", xyz(0.5151, 0.2412, -0.0011)),
-        (b"gXYZ", xyz(0.2920, 0.6922, 0.0419)), (b"bXYZ", xyz(0.1571, 0.0666, 0.7841)),
-        (b"rTRC", curv(2.2)), (b"gTRC", curv(2.2)), (b"bTRC", curv(2.2))]
-offset = 128 + 4 + 12 * len(tags)
-table, data = b"", b""
-for sig, body in tags:
-    body += bytes(-len(body) % 4)
-    table += sig + struct.pack(">II", offset + len(data), len(body))
-    data += body
-header = struct.pack(">I", offset + len(data)) + b"none" + bytes([2, 0x20, 0, 0]) \
-    + b"mntrRGB XYZ " + struct.pack(">6H", 2024, 1, 1, 0, 0, 0) + b"acsp" + bytes(40) \
-    + s15(0.9642) + s15(1.0) + s15(0.8249)
-header += bytes(128 - len(header))
-open(sys.argv[2], "wb").write(header + struct.pack(">I", len(tags)) + table + data)
 PY
+python3 "$(dirname "$0")/make_icc_profile.py" "$work/photo.icc"
 "$cli" "$work/photo.ppm" "$work/photo.jpg"
 exiv2 -q \
     -M"set Exif.Image.Make Ascii Cameramaker" \
