@@ -335,6 +335,33 @@ TEST(HeifRead, AGridDeclaringAHugeCanvasIsRefusedBeforeDecoding)
     EXPECT_NE(read.reason.find("65535 x 65535"), std::string::npos) << read.reason;
 }
 
+TEST(HeifRead, APreviewComesFromTheEmbeddedThumbnailWhenItIsLargeEnough)
+{
+    REQUIRE_HEIF_TOOLS();
+    TempDir dir;
+    const std::string png = dir.file("source.png");
+    const std::string heic = dir.file("thumbnailed.heic");
+    ASSERT_TRUE(WriteImage(png, smoothPicture(96, 64, false)));
+    ASSERT_EQ(RunQuiet("heif-enc -q 90 -t 48 -o '" + heic + "' '" + png + "'"), 0);
+    const struct {
+        int minWidth, minHeight;
+        int width, height;
+    } cases[] = {
+        { 0, 0, 96, 64 }, // a photo: the primary image
+        { 40, 30, 48, 32 }, // a preview the 48 x 32 thumbnail covers
+        { 60, 30, 96, 64 }, // a preview larger than the thumbnail
+    };
+    for (const auto& c : cases) {
+        ReadOptions options;
+        options.minWidth = c.minWidth;
+        options.minHeight = c.minHeight;
+        TIEBitmap bmp;
+        ASSERT_TRUE(ReadImage(heic, bmp, options));
+        EXPECT_EQ(bmp.Width(), c.width) << c.minWidth;
+        EXPECT_EQ(bmp.Height(), c.height) << c.minWidth;
+    }
+}
+
 TEST(HeifRead, RecognisedByContentWhateverTheName)
 {
     TempDir dir;

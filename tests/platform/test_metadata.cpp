@@ -111,6 +111,28 @@ TEST(PhotoMetadata, TravelsFromACameraJpegIntoEveryFormatThatHoldsIt)
     }
 }
 
+TEST(PhotoMetadata, ALargeJpegWrittenInStripsKeepsItToo)
+{
+    // Above two megapixels the JPEG writer encodes strips on several threads and joins them
+    // behind the first strip's header, where the metadata goes.
+    TempDir dir;
+    writeCameraJpeg(dir.file("camera.jpg"), dir);
+    TIEBitmap photo;
+    PhotoMetadata metadata;
+    ASSERT_TRUE(ReadImage(dir.file("camera.jpg"), photo, metadata));
+    const TIEBitmap large = MakePattern(1800, 1300);
+    ASSERT_TRUE(WriteImage(dir.file("large.jpg"), large, WriteOptions(), metadata));
+    ASSERT_TRUE(WriteImage(dir.file("plain.jpg"), large));
+    const FileMetadata w = ReadFileMetadata(dir.file("large.jpg"));
+    EXPECT_EQ(w.value("Exif.Photo.PixelXDimension"), "1800");
+    EXPECT_EQ(w.value("Exif.Image.Model"), "Camera 5");
+    EXPECT_EQ(w.icc, displayP3Profile());
+    TIEBitmap withTags, without;
+    ASSERT_TRUE(ReadImage(dir.file("large.jpg"), withTags));
+    ASSERT_TRUE(ReadImage(dir.file("plain.jpg"), without));
+    EXPECT_EQ(test::DifferentPixels(withTags, without), 0);
+}
+
 TEST(PhotoMetadata, SharingLeavesOutWhereAndWhose)
 {
     TempDir dir;
