@@ -148,6 +148,10 @@ int main(int argc, char** argv)
     std::vector<double> extra;
     for (size_t i = 0; i < measures[4].times.size(); ++i)
         extra.push_back(measures[5].times[i] - measures[4].times[i]);
+    std::string segmentWarning;
+    const size_t segmentBytes = imageio::MetadataSegments(
+        ImageFormat::Jpeg, metadata, photo.Width(), photo.Height(), segmentWarning)
+                                    .size();
     std::vector<double> segments;
     for (int i = 0; i < 50; ++i) {
         std::string warning;
@@ -157,7 +161,9 @@ int main(int argc, char** argv)
         segments.push_back(nowMs() - start);
     }
     std::printf("metadata copy on save: %+.2f ms (median of per-round differences of a whole "
-                "save); the metadata work alone %.3f ms (median of 50); target under 5 ms\n",
-        median(extra), median(segments));
+                "save); the metadata work alone %.3f ms for %zu bytes of segments (median of "
+                "50)%s; target under 5 ms\n",
+        median(extra), median(segments), segmentBytes,
+        segmentWarning.empty() ? "" : (" WARNING: " + segmentWarning).c_str());
     return 0;
 }

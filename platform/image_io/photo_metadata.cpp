@@ -1,6 +1,8 @@
 // Photo metadata through exiv2: read from the photo's bytes (or from the blocks libheif hands
-// over), adjusted for the written picture and written into the encoded file in memory, so the
-// writer's atomic file handling stays as it is for every format.
+// over) and adjusted for the written picture. For JPEG and PNG exiv2 writes it into an empty
+// picture of the format and its segments are spliced into the encoder's stream; TIFF and WebP
+// files are encoded into memory and rewritten by exiv2. Either way the writer's atomic file
+// handling stays as it is.
 
 #include "platform/image_io/photo_metadata.h"
 
