@@ -38,7 +38,7 @@ heic="$cache/camera-4000x3000.heic"
 make_bench_photo "$plain" 4000 3000 "$work"
 if [ ! -s "$jpeg" ]; then
     cp "$plain" "$work/camera.jpg"
-    python3 "$root/tests/cli/make_icc_profile.py" "$work/camera.icc"
+    python3 "$root/tests/util/make_icc_profile.py" "$work/camera.icc"
     exiv2 -q \
         -M"set Exif.Image.Make Ascii Cameramaker" \
         -M"set Exif.Image.Model Ascii Camera 5" \

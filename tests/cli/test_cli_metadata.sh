@@ -10,29 +10,17 @@ program="$2"
 for tool in exiv2 heif-enc python3; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool missing; run scripts/setup" >&2; exit 1; }
 done
+here="$(dirname "$0")"
+. "$here/../util/test_util.sh"
 work="$(mktemp -d "${TMPDIR:-/tmp}/borderlux-cli-metadata.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect() { # what actual expected
-    [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-}
 value() { # FILE KEY -> the entry's value as exiv2 prints it raw
     exiv2 -q -K "$2" -Pv "$1" 2>/dev/null || true
 }
 
 # The photo: 64 x 48, stored sideways (orientation 6), and a display profile.
-python3 - "$work/photo.ppm" <<'PY'
-import sys
-w, h = 64, 48
-with open(sys.argv[1], "wb") as f:
-    f.write(b"P6\n%d %d\n255\n" % (w, h))
-    f.write(bytes(v for y in range(h) for x in range(w) for v in (4 * x, 5 * y, 90)))
-PY
-python3 "$(dirname "$0")/make_icc_profile.py" "$work/photo.icc"
+coded_ppm "$work/photo.ppm" 64 48
+python3 "$here/../util/make_icc_profile.py" "$work/photo.icc"
 "$cli" "$work/photo.ppm" "$work/photo.jpg"
 exiv2 -q \
     -M"set Exif.Image.Make Ascii Cameramaker" \
@@ -94,8 +82,4 @@ grep -q "warning: .*ICC" "$work/bad.log" || fail "no warning about the profile: 
 expect "EXIF kept past a damaged profile" "$(value "$work/from-bad.jpg" Exif.Image.Model)" "Camera 5"
 expect "no damaged profile written" "$(exiv2 -q -pC "$work/from-bad.jpg" 2>/dev/null | wc -c)" "0"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "cli metadata: all checks passed"
+finish "cli metadata: all checks passed"

@@ -425,9 +425,7 @@ private slots:
         // A camera JPEG stored sideways (orientation 6) with date taken, camera, GPS position
         // and serial number, and a Display P3 profile, all put in by exiv2's command line.
         const QString camera = m_dir.filePath("photos/camera.jpg");
-        QVERIFY(WritePicture(camera, 201, 151, [](int x, int y) {
-            return TRGB { 7, uint8_t(y), uint8_t(x) };
-        }));
+        QVERIFY(WritePicture(camera, 201, 151, Coded));
         const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
         QFile profile(m_dir.filePath("photos/camera.icc"));
         QVERIFY(profile.open(QIODevice::WriteOnly));
