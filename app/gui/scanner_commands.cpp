@@ -96,7 +96,10 @@ void TfrmMain::acAcquireExecute()
         return;
     }
     // The scan replaces the raster of the current layer; the layer keeps its place, the photo
-    // path and the other layers stay.
+    // path and the other layers stay. A scanned photo layer is no longer the photo whose date,
+    // camera and position were read with it, so that metadata is not written with it.
+    if (m_photo.View().CurrentLayer() == 0)
+        m_photo.SetMetadata(PhotoMetadata());
     m_photo.View().Bitmap() = std::move(result.picture);
     m_photo.View().Changed();
     m_view->viewport()->update();

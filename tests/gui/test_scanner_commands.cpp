@@ -167,7 +167,15 @@ private slots:
         QVERIFY(QDir().mkpath(m_dir.filePath("sane")));
         qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_dir.filePath("sane")));
         m_photo = m_dir.filePath("photo.png");
-        QVERIFY(WriteImage(m_photo.toStdString(), solid(120, 90, { 200, 100, 50 })).ok);
+        // The photo carries EXIF (one orientation entry), which a scan over it must not inherit.
+        const std::vector<uint8_t> exif = { 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1,
+            0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 };
+        std::string warning;
+        const PhotoMetadata metadata = PhotoMetadata::FromBlocks(exif, "", {}, warning);
+        QVERIFY(metadata.HasExif());
+        QVERIFY(WriteImage(
+            m_photo.toStdString(), solid(120, 90, { 200, 100, 50 }), WriteOptions(), metadata)
+                    .ok);
     }
 
     void init()
@@ -187,7 +195,9 @@ private slots:
     {
         start(true);
         const std::string path = m_w->Photo().CurrentPhotoPath();
+        QVERIFY(m_w->Photo().Metadata().HasExif());
         m_w->Command("acAcquire")->trigger();
+        QVERIFY(m_w->Photo().Metadata().IsEmpty()); // the scan is not the photo that had it
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(m_fake->scanned, QStringList { "" }); // no choice made: the first device
         QCOMPARE(view().LayerCount(), 1);
