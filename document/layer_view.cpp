@@ -75,6 +75,17 @@ void TIELayerView::DeleteUpperLayers()
 
 void TIELayerView::FlattenLayers()
 {
+    // A single layer that renders as an exact copy of its raster already holds the flat
+    // picture: only what rendering would not carry over goes (its fields, its all-opaque
+    // plane). Rendering it into a fresh raster would cost a copy and the fresh memory's pages.
+    if (RendersAsPlainCopy()) {
+        TIELayer& base = LayerAt(0);
+        base.ResetFields();
+        base.Bitmap.DropAlphaPlane();
+        base.Bitmap.SetPlatformBitmapStorage(true);
+        Changed();
+        return;
+    }
     TIEBitmap flat;
     // Same storage as a layer raster, so the result can simply move into layer 0.
     flat.SetPlatformBitmapStorage(true);

@@ -90,7 +90,8 @@ public:
     /// and clears it (ClearCurrent: Background, no alpha plane).
     void DeleteUpperLayers();
     /// Renders everything (layers and objects) into layer 0 and removes the other layers:
-    /// one opaque layer at offset 0 with default fields.
+    /// one opaque layer at offset 0 with default fields. When RendersAsPlainCopy, layer 0's
+    /// raster is kept as it is (only its fields reset and its opaque plane dropped).
     void FlattenLayers();
     /// Replaces the lower of layers i and j with their composite (an ie24RGB raster with an
     /// alpha plane, the plane dropped when all 255); with removeUpper the upper one is removed.

@@ -411,6 +411,29 @@ TEST(LayerList, DeleteUpperLayersAndFlatten)
     EXPECT_EQ(flat.ReadRGB(6, 0).r, 255); // white at 128 over the white background
 }
 
+TEST(LayerList, FlattenOfAPlainPhotoKeepsItsRaster)
+{
+    // One opaque layer renders as a copy of itself: flattening gives the same pixels as
+    // rendering, in the same raster, with the fields reset and the all-opaque plane gone.
+    TIELayerView view;
+    Make24(view.LayerAt(0).Bitmap, 9, 5, Coded);
+    TIELayer& photo = view.LayerAt(0);
+    photo.Bitmap.AlphaPlane();
+    photo.Locked = true;
+    photo.Selectable = false;
+    photo.Name = "photo";
+    ASSERT_TRUE(view.RendersAsPlainCopy());
+    TIEBitmap rendered;
+    view.RenderLayersTo(rendered);
+    const uint8_t* rows = photo.Bitmap.Bits();
+    view.FlattenLayers();
+    EXPECT_EQ(photo.Bitmap.Bits(), rows);
+    EXPECT_EQ(DiffBytes(photo.Bitmap, rendered), 0);
+    EXPECT_FALSE(photo.Bitmap.HasAlphaPlane());
+    EXPECT_TRUE(photo.Selectable && !photo.Locked && photo.Name.empty());
+    EXPECT_EQ(photo.Bitmap.Location(), ieTBitmap);
+}
+
 TEST(LayerList, MergeLayerPairCoversBoth)
 {
     TIELayerView view;
