@@ -9,8 +9,11 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace borderlux {
 
@@ -23,6 +26,10 @@ QString qstr(const std::string& s)
 
 // The preview view's grey background.
 constexpr uint32_t kPreviewBackground = RGBColor(128, 128, 128);
+
+// Margins and spacing of the controls, in pixels.
+constexpr int kMargin = 7;
+constexpr int kSpacing = 4;
 
 QString initialText(const OperationParam& p)
 {
@@ -46,7 +53,10 @@ ParameterDialog::ParameterDialog(const OperationHost& host, const OperationDef& 
     font.setPixelSize(layout.fontPixelHeight);
     setFont(font);
 
+    // Compact spacing: the windows are small and the preview view takes most of them.
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin / 2, kMargin, kMargin);
+    column->setSpacing(kSpacing);
     const bool hasPreview = !layout.previewCaption.empty();
     if (hasPreview) {
         auto* caption = new QLabel(qstr(layout.previewCaption), this);
@@ -56,11 +66,16 @@ ParameterDialog::ParameterDialog(const OperationHost& host, const OperationDef& 
         m_previewWidget = new TImgVect(this);
         m_previewWidget->setObjectName(QStringLiteral("ImgView1"));
         m_previewWidget->setFixedSize(layout.previewWidth, layout.previewHeight);
+        // The shrinking view always shows the whole picture: it never scrolls.
+        m_previewWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_previewWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_previewWidget->SetLayerView(&m_preview);
         m_previewWidget->SetAutoShrink(true);
-        column->addWidget(m_previewWidget);
+        column->addWidget(m_previewWidget, 0, Qt::AlignHCenter);
+        column->addSpacing(kSpacing);
     }
 
+    // One row per parameter: its caption, then its control.
     int labels = hasPreview ? 1 : 0;
     int sliders = 0;
     int edits = 0;
@@ -69,25 +84,29 @@ ParameterDialog::ParameterDialog(const OperationHost& host, const OperationDef& 
         const OperationParam& p = def.params[i];
         if (p.widget == ParamWidget::None)
             continue;
+        auto* row = new QHBoxLayout;
         auto* label = new QLabel(qstr(p.label), this);
         label->setObjectName(QStringLiteral("Label%1").arg(++labels));
-        column->addWidget(label);
+        row->addWidget(label);
         Control c { i };
         if (p.widget == ParamWidget::Slider) {
             auto* slider = new QSlider(Qt::Horizontal, this);
             slider->setObjectName(QStringLiteral("TrackBar%1").arg(++sliders));
             slider->setRange(int(p.min), int(p.max));
             slider->setTickPosition(QSlider::TicksBelow);
-            column->addWidget(slider);
+            // About twenty ticks whatever the range: one per position on short ones.
+            slider->setTickInterval(std::max(1, int(std::ceil((p.max - p.min) / 20.0))));
+            row->addWidget(slider, 1);
             c.slider = slider;
             if (!liveSlider)
                 liveSlider = slider;
         } else {
             auto* edit = new QLineEdit(this);
             edit->setObjectName(QStringLiteral("Edit%1").arg(++edits));
-            column->addWidget(edit);
+            row->addWidget(edit, 1);
             c.edit = edit;
         }
+        column->addLayout(row);
         m_controls.push_back(c);
     }
     column->addStretch(1);
@@ -112,6 +131,8 @@ ParameterDialog::ParameterDialog(const OperationHost& host, const OperationDef& 
     buttons->addWidget(cancel);
     column->addLayout(buttons);
 
+    // A fixed border has the client size; a sizeable window gets its outer size when it is
+    // first shown, once its frame is known (setVisible).
     if (layout.width > 0 && layout.height > 0) {
         if (layout.sizeable)
             resize(layout.width, layout.height);
@@ -143,6 +164,24 @@ ParameterDialog::~ParameterDialog()
 {
     if (m_previewWidget)
         m_previewWidget->SetLayerView(nullptr);
+}
+
+void ParameterDialog::setVisible(bool visible)
+{
+    const DialogLayout& layout = m_def.dialog;
+    if (visible && !m_outerSized && layout.sizeable && layout.width > 0 && layout.height > 0) {
+        m_outerSized = true;
+        // The frame of this window, known once it exists on most platforms; where the window
+        // manager tells it only after mapping, the frame of the window it opens over is the
+        // best guess. Set before showing, so the dialog is centred at its final size.
+        create();
+        QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (frame.isNull() && parentWidget() && parentWidget()->window()->windowHandle())
+            frame = parentWidget()->window()->windowHandle()->frameMargins();
+        resize(layout.width - frame.left() - frame.right(),
+            layout.height - frame.top() - frame.bottom());
+    }
+    QDialog::setVisible(visible);
 }
 
 void ParameterDialog::ResetPreview()
@@ -197,7 +236,16 @@ void ParameterDialog::ShowPreview()
     ResetPreview();
     if (!ReadControls(values))
         return;
-    ApplyToView(m_preview, m_def, values);
+    // A shortage of memory must not cross the signal that ran the preview; the preview then
+    // shows the photo, and the dialog stays usable.
+    try {
+        ApplyToView(m_preview, m_def, values);
+    } catch (const std::bad_alloc&) {
+        ResetPreview();
+        if (m_host.showMessage)
+            m_host.showMessage(QStringLiteral("Not enough memory to finish the command."),
+                QStringLiteral("Borderlux"));
+    }
 }
 
 bool ParameterDialog::Run(ParamValues& values)

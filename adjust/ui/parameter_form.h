@@ -47,6 +47,9 @@ public:
     /// Copies the document's current raster into the preview view.
     void ResetPreview();
 
+    /// Gives a sizeable dialog its outer size (the layout's width and height) when first shown.
+    void setVisible(bool visible) override;
+
 private:
     struct Control {
         size_t param = 0;
@@ -60,6 +63,7 @@ private:
     TImgVect* m_previewWidget = nullptr;
     std::vector<Control> m_controls;
     bool m_built = false;
+    bool m_outerSized = false;
 };
 
 } // namespace borderlux
