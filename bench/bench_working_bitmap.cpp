@@ -1,0 +1,171 @@
+// The working-bitmap operations (Lightness, Mosaic, Tile, Twist) and the prepare-for-effect
+// step that comes before them, on a 6000 x 4000 photo-like raster, each as a multiple of one
+// memcpy of that raster measured in the same run: by wall time (x_memcpy) and by the thread's
+// CPU time (cpu_x_memcpy, which a machine busy with other work disturbs less). All run on one
+// thread.
+//
+// Twist also runs its straightforward per-pixel implementation (the reference its fast path
+// equals bit for bit) on a 3000 x 2000 raster at the window's opening amount (K = 161); the
+// fast path's Arg is its number of worker threads (1, or 0 for the default).
+//
+//   bench_working_bitmap [--benchmark_filter=...]
+
+#include "adjust/lightness.h"
+#include "app/photo/photo_document.h"
+#include "document/parallel_rows.h"
+#include "effects/mosaic.h"
+#include "effects/tile.h"
+#include "effects/twist.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace borderlux;
+
+namespace {
+
+constexpr int kW = 6000;
+constexpr int kH = 4000;
+
+double g_memcpySeconds = 0;
+double g_memcpyCpuSeconds = 0;
+
+double threadCpu()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A photo-like raster: smooth gradients with some noise.
+void makePhoto(TIEBitmap& bmp, int w, int h)
+{
+    bmp.Allocate(w, h, ie24RGB);
+    std::mt19937 rng(5);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = bmp.Row(y);
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng() & 15);
+            row[3 * x] = uint8_t((x * 255 / w + n) & 255);
+            row[3 * x + 1] = uint8_t((y * 255 / h + n) & 255);
+            row[3 * x + 2] = uint8_t(((x + y) * 127 / (w + h) + 60 + n) & 255);
+        }
+    }
+}
+
+// Times `step` per iteration (wall and CPU) and reports both against the memcpy.
+void timed(benchmark::State& state, const std::function<void()>& step)
+{
+    double wall = 0;
+    const double c0 = threadCpu();
+    for (auto _ : state) {
+        const double t0 = now();
+        step();
+        benchmark::ClobberMemory();
+        wall += now() - t0;
+    }
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    const double cpu = (threadCpu() - c0) / n;
+    state.counters["ms"] = wall / n * 1e3;
+    state.counters["cpu_ms"] = cpu * 1e3;
+    if (g_memcpySeconds > 0) {
+        state.counters["x_memcpy"] = wall / n / g_memcpySeconds;
+        state.counters["cpu_x_memcpy"] = cpu / g_memcpyCpuSeconds;
+    }
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    const size_t bytes = size_t(RowLengthFor(kW, ie24RGB)) * kH;
+    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+    double wall = 0;
+    const double c0 = threadCpu();
+    for (auto _ : state) {
+        const double t0 = now();
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::ClobberMemory();
+        wall += now() - t0;
+    }
+    g_memcpyCpuSeconds = (threadCpu() - c0) / double(state.iterations());
+    g_memcpySeconds = wall / double(state.iterations());
+    state.counters["ms"] = g_memcpySeconds * 1e3;
+    state.counters["cpu_ms"] = g_memcpyCpuSeconds * 1e3;
+}
+
+void BM_PrepareForEffect(benchmark::State& state)
+{
+    SetWorkerThreadCount(1);
+    PhotoDocument doc;
+    doc.StartUpConfigureProcessor();
+    makePhoto(doc.View().LayerAt(0).Bitmap, kW, kH);
+    timed(state, [&] { doc.PrepareForEffect(); });
+    SetWorkerThreadCount(0);
+}
+
+void BM_Lighten(benchmark::State& state)
+{
+    TIEBitmap bmp;
+    makePhoto(bmp, kW, kH);
+    timed(state, [&] { LightenBitmap(bmp, 10); });
+}
+
+void BM_Darken(benchmark::State& state)
+{
+    TIEBitmap bmp;
+    makePhoto(bmp, kW, kH);
+    timed(state, [&] { DarkenBitmap(bmp, 10); });
+}
+
+void BM_Mosaic(benchmark::State& state)
+{
+    TIEBitmap bmp;
+    makePhoto(bmp, kW, kH);
+    timed(state, [&] { MosaicBitmap(bmp, int(state.range(0))); });
+}
+
+void BM_Tile(benchmark::State& state)
+{
+    TIEBitmap bmp;
+    makePhoto(bmp, kW, kH);
+    timed(state, [&] { TileBitmap(bmp, bmp, int(state.range(0))); });
+}
+
+void BM_TwistStraight(benchmark::State& state)
+{
+    TIEBitmap src, dst;
+    makePhoto(src, kW / 2, kH / 2);
+    timed(state, [&] { TwistBitmapStraight(src, dst, 161); });
+}
+
+void BM_TwistFast(benchmark::State& state)
+{
+    SetWorkerThreadCount(int(state.range(0)));
+    TIEBitmap src, dst;
+    makePhoto(src, kW / 2, kH / 2);
+    timed(state, [&] { TwistBitmap(src, dst, 161); });
+    SetWorkerThreadCount(0);
+}
+
+} // namespace
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_PrepareForEffect)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_Lighten)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Darken)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mosaic)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tile)->Arg(2)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwistStraight)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TwistFast)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+BENCHMARK_MAIN();
