@@ -79,10 +79,8 @@ void timed(benchmark::State& state, const std::function<void()>& step)
     const double cpu = (threadCpu() - c0) / n;
     state.counters["ms"] = wall / n * 1e3;
     state.counters["cpu_ms"] = cpu * 1e3;
-    if (g_memcpySeconds > 0) {
-        state.counters["x_memcpy"] = wall / n / g_memcpySeconds;
-        state.counters["cpu_x_memcpy"] = cpu / g_memcpyCpuSeconds;
-    }
+    state.counters["x_memcpy"] = g_memcpySeconds > 0 ? wall / n / g_memcpySeconds : 0;
+    state.counters["cpu_x_memcpy"] = g_memcpyCpuSeconds > 0 ? cpu / g_memcpyCpuSeconds : 0;
 }
 
 void BM_Memcpy(benchmark::State& state)
@@ -101,6 +99,8 @@ void BM_Memcpy(benchmark::State& state)
     g_memcpySeconds = wall / double(state.iterations());
     state.counters["ms"] = g_memcpySeconds * 1e3;
     state.counters["cpu_ms"] = g_memcpyCpuSeconds * 1e3;
+    state.counters["x_memcpy"] = 1;
+    state.counters["cpu_x_memcpy"] = 1;
 }
 
 void BM_PrepareForEffect(benchmark::State& state)

@@ -6,8 +6,10 @@
 #    snapshot); "--lightness 0" changes no pixel, so it times that step alone and the table
 #    also shows each operation's own share (step minus it). Targets: lightness and mosaic
 #    at most 3 x memcpy, tile at most 4 x.
-# 2. Twist's fast path against the straightforward per-pixel implementation it equals bit for
-#    bit (bench_twist, 3000 x 2000; single-threaded runs compared by CPU time). Target: 2 x.
+# 2. The algorithms alone (bench_working_bitmap, one thread, by wall and CPU time against a
+#    memcpy in the same run), the prepare step alone, and twist's fast path against the
+#    straightforward per-pixel implementation it equals bit for bit (3000 x 2000, compared by
+#    CPU time). Target: 2 x.
 # 3. Twist against ImageMagick's -swirl on the same photo, each with one thread and with its
 #    default: Borderlux's step from --timings, ImageMagick's as the median of whole runs (read,
 #    swirl, write BMP) minus the median of the same runs without -swirl.
@@ -44,17 +46,21 @@ awk '
     }' "$work/steps.txt"
 echo
 
-# --- 2. Twist: fast path against the straightforward one --------------------------------------
-cmake --build "$build" --target bench_twist --parallel 2 >/dev/null
-"$build/bench/bench_twist" --benchmark_format=csv 2>/dev/null >"$work/twist.csv"
+# --- 2. The algorithms alone (bench_working_bitmap) ---------------------------------------------
+cmake --build "$build" --target bench_working_bitmap --parallel 2 >/dev/null
+"$build/bench/bench_working_bitmap" --benchmark_format=csv 2>/dev/null >"$work/micro.csv"
+# CSV: name,iterations,real_time,cpu_time,time_unit,...,then the user counters by header name.
 awk -F, '
-    /BM_TwistStraight/ { straightCpu = $4; straightReal = $3 }
-    /BM_TwistFast\/1\// { fastCpu = $4; fastReal = $3 }
-    /BM_TwistFast\/0\// { threadedReal = $3 }
-    END {
-        printf "Twist 3000 x 2000, K = 161: straightforward %.0f ms CPU, fast path %.0f ms CPU (one thread): %.2f x faster\n", straightCpu, fastCpu, straightCpu / fastCpu
-        printf "  wall: straightforward %.0f ms, fast path %.0f ms with one thread, %.0f ms with the default threads\n", straightReal, fastReal, threadedReal
-    }' "$work/twist.csv"
+    NR == 1 { for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); col[$i] = i }; next }
+    {
+        gsub(/"/, "", $1)
+        name = $1; sub(/\/(iterations|min_time):.*/, "", name)
+        printf "%-26s %9.1f ms %9.1f ms CPU %7.2f x memcpy %7.2f x memcpy CPU\n", name, $(col["ms"]), $(col["cpu_ms"]), $(col["x_memcpy"]), $(col["cpu_x_memcpy"])
+        if (name == "BM_TwistStraight") straight = $(col["cpu_ms"])
+        if (name == "BM_TwistFast/1") fast = $(col["cpu_ms"])
+    }
+    END { printf "Twist fast path (one thread) against the straightforward one: %.2f x faster (CPU)\n", straight / fast }
+' "$work/micro.csv"
 echo
 
 # --- 3. Twist against ImageMagick -swirl --------------------------------------------------------
