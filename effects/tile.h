@@ -21,6 +21,10 @@ constexpr int kMinTileSize = 5;
 /// S(c1,r1) w4) >> 15. Nothing happens when the sizes or formats do not fit.
 void ShrinkBilinear(const TIEBitmap& source, TIEBitmap& tile);
 
+/// Allows (default) or forbids the AVX2 loop of ShrinkBilinear, so tests can compare it with
+/// the plain one; results never differ.
+void SetShrinkSimd(bool on);
+
 /// destination becomes W x H, the source's size, holding n x n copies of the source reduced
 /// by ShrinkBilinear to tw = W div n by th = H div n, laid from the top left at (c tw, r th);
 /// the strips right of n tw and below n th keep the source's pixels. With n <= 0, or a tile

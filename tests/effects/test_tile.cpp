@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace borderlux;
 using namespace borderlux::testutil;
 
@@ -110,5 +112,30 @@ TEST(Tile, TilesAndKeptStrips)
         if (c.count == 1) {
             EXPECT_GT(DiffBytes(dst, src), 0);
         }
+    }
+}
+
+TEST(Tile, VectorReductionEqualsThePlainOne)
+{
+    // Widths around the vector loop's blocks of eight and its stop two pixels short of the
+    // end; random sources, so every byte position and weight is exercised.
+    std::mt19937 rng(3);
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = { { 20, 7, 10, 3 }, { 23, 9, 11, 9 }, { 40, 40, 17, 5 },
+        { 1000, 60, 333, 20 }, { 64, 8, 64, 8 }, { 97, 13, 96, 12 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sw) + " x " + std::to_string(c.sh) + " to "
+            + std::to_string(c.dw) + " x " + std::to_string(c.dh));
+        TIEBitmap src, plain, vector;
+        MakeRandom(src, c.sw, c.sh, rng);
+        ASSERT_TRUE(plain.Allocate(c.dw, c.dh, ie24RGB));
+        ASSERT_TRUE(vector.Allocate(c.dw, c.dh, ie24RGB));
+        SetShrinkSimd(false);
+        ShrinkBilinear(src, plain);
+        SetShrinkSimd(true);
+        ShrinkBilinear(src, vector);
+        EXPECT_EQ(DiffBytes(plain, vector), 0);
     }
 }
