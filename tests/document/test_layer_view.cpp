@@ -416,7 +416,7 @@ TEST(LayerList, FlattenOfAPlainPhotoKeepsItsRaster)
     // One opaque layer renders as a copy of itself: flattening gives the same pixels as
     // rendering, in the same raster, with the fields reset and the all-opaque plane gone.
     TIELayerView view;
-    Make24(view.LayerAt(0).Bitmap, 9, 5, Coded);
+    MakeRaster(view.LayerAt(0).Bitmap, 9, 5, Coded);
     TIELayer& photo = view.LayerAt(0);
     photo.Bitmap.AlphaPlane();
     photo.Locked = true;

@@ -1,12 +1,12 @@
 // Mosaic: blocks of the top-left pixel's colour, narrower at the right and bottom edges.
 
 #include "effects/mosaic.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <gtest/gtest.h>
 
 using namespace borderlux;
-using namespace borderlux::testutil;
+using namespace borderlux::test;
 
 TEST(Mosaic, BlocksTakeTheirTopLeftPixel)
 {
@@ -21,7 +21,7 @@ TEST(Mosaic, BlocksTakeTheirTopLeftPixel)
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " block "
             + std::to_string(c.block));
         TIEBitmap bmp;
-        Make24(bmp, c.w, c.h, Coded);
+        MakeRaster(bmp, c.w, c.h, Coded);
         // Bytes past the last pixel of each row must stay.
         for (int y = 0; y < c.h; ++y)
             for (int64_t i = 3 * c.w; i < bmp.RowLength(); ++i)
@@ -30,7 +30,7 @@ TEST(Mosaic, BlocksTakeTheirTopLeftPixel)
         const int b = std::max(c.block, 1);
         for (int y = 0; y < c.h; ++y) {
             for (int x = 0; x < c.w; ++x)
-                ASSERT_TRUE(SameTriple(bmp.ReadRGB(x, y), Coded(x / b * b, y / b * b)))
+                ASSERT_TRUE(SameColour(bmp.ReadRGB(x, y), Coded(x / b * b, y / b * b)))
                     << x << "," << y;
             for (int64_t i = 3 * c.w; i < bmp.RowLength(); ++i)
                 ASSERT_EQ(bmp.Row(y)[i], 0xA5);

@@ -2,21 +2,20 @@
 // the counts that leave the photo as it is.
 
 #include "effects/tile.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 using namespace borderlux;
-using namespace borderlux::testutil;
+using namespace borderlux::test;
 
 TEST(Tile, ShrinkBilinearByHand)
 {
     // Source 5 x 2, channel value 10 x column + 100 x row; tile 3 x 2.
     // xs = (4 x 32768) div 3 = 43690, ys = (1 x 32768) div 2 = 16384.
     TIEBitmap src, tile;
-    Make24(src, 5, 2, [](int x, int y) {
+    MakeRaster(src, 5, 2, [](int x, int y) {
         const uint8_t v = uint8_t(10 * x + 100 * y);
         return TRGB { v, v, uint8_t(v + 1) };
     });
@@ -46,7 +45,7 @@ TEST(Tile, ShrinkBilinearByHand)
 
     // One source column: the second column's weight is 0 and nothing beyond it is read.
     TIEBitmap column, thin;
-    Make24(column, 1, 6, Coded);
+    MakeRaster(column, 1, 6, Coded);
     ASSERT_TRUE(thin.Allocate(1, 3, ie24RGB));
     ShrinkBilinear(column, thin);
     // ys = (5 x 32768) div 3 = 54613: row 1 has r0 1, fy 21845, gy 10923; green = y:
@@ -67,7 +66,7 @@ TEST(Tile, CountsThatLeaveThePhoto)
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " count "
             + std::to_string(c.count));
         TIEBitmap src, inPlace, apart;
-        Make24(src, c.w, c.h, Coded);
+        MakeRaster(src, c.w, c.h, Coded);
         inPlace.Assign(src);
         ASSERT_TRUE(TileBitmap(inPlace, inPlace, c.count));
         EXPECT_EQ(DiffBytes(inPlace, src), 0);
@@ -90,7 +89,7 @@ TEST(Tile, TilesAndKeptStrips)
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " count "
             + std::to_string(c.count));
         TIEBitmap src, dst, tile;
-        Make24(src, c.w, c.h, [](int x, int y) {
+        MakeRaster(src, c.w, c.h, [](int x, int y) {
             return TRGB { uint8_t(x * 7 + y), uint8_t(x), uint8_t(y) };
         });
         ASSERT_TRUE(tile.Allocate(c.tw, c.th, ie24RGB));
@@ -103,7 +102,7 @@ TEST(Tile, TilesAndKeptStrips)
             for (int x = 0; x < c.w; ++x) {
                 const bool kept = x >= c.count * c.tw || y >= c.count * c.th;
                 const TRGB expected = kept ? src.ReadRGB(x, y) : tile.ReadRGB(x % c.tw, y % c.th);
-                ASSERT_TRUE(SameTriple(dst.ReadRGB(x, y), expected)) << x << "," << y;
+                ASSERT_TRUE(SameColour(dst.ReadRGB(x, y), expected)) << x << "," << y;
             }
         // A separate destination gets the same.
         TIEBitmap apart;

@@ -5,7 +5,7 @@
 #include "document/parallel_rows.h"
 #include "effects/twist.h"
 #include "platform/image_io/image_io.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +14,7 @@
 #include <random>
 
 using namespace borderlux;
-using namespace borderlux::testutil;
+using namespace borderlux::test;
 
 TEST(Twist, VectorAngle)
 {
@@ -71,9 +71,9 @@ TEST(Twist, SamplingPointsOfAHundredAndOnePixelPhoto)
 
     // The centre copies its source pixel.
     TIEBitmap src, dst;
-    Make24(src, 101, 101, Coded);
+    MakeRaster(src, 101, 101, Coded);
     ASSERT_TRUE(TwistBitmap(src, dst, 201));
-    EXPECT_TRUE(SameTriple(dst.ReadRGB(50, 50), Coded(50, 50)));
+    EXPECT_TRUE(SameColour(dst.ReadRGB(50, 50), Coded(50, 50)));
 }
 
 TEST(Twist, EveryDestinationPixelIsWrittenWithinItsBytes)
@@ -99,7 +99,7 @@ TEST(Twist, EveryDestinationPixelIsWrittenWithinItsBytes)
                     fast ? TwistBitmap(src, dst, amount) : TwistBitmapStraight(src, dst, amount));
                 for (int y = 0; y < size.h; ++y) {
                     for (int x = 0; x < size.w; ++x)
-                        ASSERT_TRUE(SameTriple(dst.ReadRGB(x, y), { 40, 150, 220 }))
+                        ASSERT_TRUE(SameColour(dst.ReadRGB(x, y), { 40, 150, 220 }))
                             << x << "," << y;
                     for (int64_t i = 3 * size.w; i < dst.RowLength(); ++i)
                         ASSERT_EQ(dst.Row(y)[i], 0xA5);
@@ -110,7 +110,7 @@ TEST(Twist, EveryDestinationPixelIsWrittenWithinItsBytes)
     TIEBitmap one, out;
     MakeSolid(one, 1, 1, { 9, 8, 7 });
     ASSERT_TRUE(TwistBitmap(one, out, 1));
-    EXPECT_TRUE(SameTriple(out.ReadRGB(0, 0), { 9, 8, 7 }));
+    EXPECT_TRUE(SameColour(out.ReadRGB(0, 0), { 9, 8, 7 }));
     TIEBitmap empty;
     ASSERT_TRUE(TwistBitmap(empty, out, 161));
     EXPECT_TRUE(out.IsEmpty());
@@ -166,7 +166,7 @@ TEST(Twist, FastPathEqualsTheStraightforwardOne)
             SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " K "
                 + std::to_string(c.amount) + ", threads " + std::to_string(threads));
             TIEBitmap coded, random;
-            Make24(coded, c.w, c.h, Coded);
+            MakeRaster(coded, c.w, c.h, Coded);
             expectFastEqualsStraight(coded, c.amount);
             MakeRandom(random, c.w, c.h, rng);
             expectFastEqualsStraight(random, c.amount);

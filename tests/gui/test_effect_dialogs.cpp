@@ -10,6 +10,7 @@
 #include "adjust/ui/operation_dialog.h"
 #include "adjust/ui/parameter_form.h"
 #include "app/photo/photo_document.h"
+#include "tests/util/test_util.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstring>
 #include <functional>
 #include <new>
 
@@ -47,25 +47,12 @@ void click(QDialog& d, const char* button)
     b->click();
 }
 
-// A photo whose channels span the range: pixel (x, y) = (x * 37 + y * 11) mod 256 per channel
-// with different offsets.
+// A photo whose channels span the range.
 void codedPhoto(TIEBitmap& bmp, int w, int h)
 {
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y)
-                = { uint8_t(x * 37 + y * 11), uint8_t(x * 5 + 90), uint8_t(y * 23 + 200) };
-}
-
-bool sameBytes(const TIEBitmap& a, const TIEBitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.Row(y), b.Row(y), size_t(a.Width()) * 3) != 0)
-            return false;
-    return true;
+    test::MakeRaster(bmp, w, h, [](int x, int y) {
+        return test::Rgb(uint8_t(y * 23 + 200), uint8_t(x * 5 + 90), uint8_t(x * 37 + y * 11));
+    });
 }
 
 } // namespace
@@ -96,7 +83,7 @@ class TestEffectDialogs : public QObject {
             LightenBitmap(expected, 2 * p);
         else
             DarkenBitmap(expected, -2 * p);
-        QVERIFY(sameBytes(expected, after));
+        QVERIFY(test::SamePixels(expected, after));
     }
 
     // The layout of the dialog shown, against the row of layout_data being run.
@@ -260,7 +247,7 @@ private slots:
             // The slider stands at 5 and its handler ran, yet the view shows the photo.
             auto* slider = d.findChild<QSlider*>("TrackBar1");
             QCOMPARE(slider->value(), 5);
-            QVERIFY(sameBytes(d.PreviewView().Bitmap(), before));
+            QVERIFY(test::SamePixels(d.PreviewView().Bitmap(), before));
             slider->setValue(6);
             expectLightness(before, 6, d.PreviewView().Bitmap());
             slider->setValue(5);
@@ -282,7 +269,7 @@ private slots:
         TIEBitmap expected;
         expected.Assign(before);
         LightenBitmap(expected, 10);
-        QVERIFY(sameBytes(photo(), expected));
+        QVERIFY(test::SamePixels(photo(), expected));
         QCOMPARE(m_doc.Proc().SnapshotCount(), 1);
         QVERIFY(m_messages.isEmpty());
     }
@@ -308,13 +295,13 @@ private slots:
         });
         run("acLightDarkness");
         if (colour < 0) {
-            QVERIFY(sameBytes(photo(), before));
+            QVERIFY(test::SamePixels(photo(), before));
             return;
         }
         TIEBitmap expected;
         expected.Assign(before);
         expected.Fill(RGBColor(uint8_t(colour), uint8_t(colour), uint8_t(colour)));
-        QVERIFY(sameBytes(photo(), expected));
+        QVERIFY(test::SamePixels(photo(), expected));
     }
 
     void cancelAfterPreviewsLeavesThePreparedPhotoWithItsSnapshot()
@@ -335,10 +322,10 @@ private slots:
             click(d, "Button3");
         });
         run("acLightDarkness");
-        QVERIFY(sameBytes(photo(), prepared));
+        QVERIFY(test::SamePixels(photo(), prepared));
         QCOMPARE(m_doc.Proc().SnapshotCount(), 1);
         m_doc.Undo();
-        QVERIFY(sameBytes(photo(), prepared));
+        QVERIFY(test::SamePixels(photo(), prepared));
     }
 
     void reopeningShowsTheDefaultAgain()
@@ -357,7 +344,7 @@ private slots:
         });
         run("acLightDarkness");
         QCOMPARE(seen, 5);
-        QVERIFY(sameBytes(shown, photo()));
+        QVERIFY(test::SamePixels(shown, photo()));
     }
 
     void previewButtonRunsOnTheUnchangedPhoto()
@@ -369,13 +356,13 @@ private slots:
         whenShown([&](ParameterDialog& d) {
             auto* slider = d.findChild<QSlider*>("TrackBar1");
             slider->setValue(7); // no preview without the button
-            QVERIFY(sameBytes(d.PreviewView().Bitmap(), before));
+            QVERIFY(test::SamePixels(d.PreviewView().Bitmap(), before));
             click(d, "Button1");
             slider->setValue(3);
             click(d, "Button1");
             QCOMPARE(d.PreviewView().Bitmap().ReadRGB(2, 2).b, before.ReadRGB(0, 0).b);
             QCOMPARE(d.PreviewView().Bitmap().ReadRGB(3, 3).b, before.ReadRGB(3, 3).b);
-            QVERIFY(sameBytes(photo(), before));
+            QVERIFY(test::SamePixels(photo(), before));
             slider->setValue(2);
             click(d, "Button2");
         });
@@ -418,7 +405,7 @@ private slots:
         };
         ParameterDialog d(m_host, tile);
         click(d, "Button1");
-        QVERIFY(sameBytes(d.PreviewView().Bitmap(), photo()));
+        QVERIFY(test::SamePixels(d.PreviewView().Bitmap(), photo()));
         QCOMPARE(m_messages, QStringList { "Borderlux: Not enough memory to finish the command." });
     }
 };

@@ -8,34 +8,13 @@
 #include "effects/mosaic.h"
 #include "effects/tile.h"
 #include "effects/twist.h"
+#include "tests/util/test_util.h"
 
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace borderlux;
-
-namespace {
-
-void codedPhoto(TIEBitmap& bmp, int w, int h)
-{
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y) = { uint8_t(7 * x + 3 * y), uint8_t(y * 9), uint8_t(x * 11) };
-}
-
-bool sameBytes(const TIEBitmap& a, const TIEBitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.Row(y), b.Row(y), size_t(a.Width()) * 3) != 0)
-            return false;
-    return true;
-}
-
-} // namespace
+using namespace borderlux::test;
 
 TEST(WorkingBitmapSteps, SliderPositionsReachTheAlgorithms)
 {
@@ -74,12 +53,12 @@ TEST(WorkingBitmapSteps, SliderPositionsReachTheAlgorithms)
 
         PhotoDocument doc;
         doc.StartUpConfigureProcessor();
-        codedPhoto(doc.View().LayerAt(0).Bitmap, 33, 21);
+        MakeRaster(doc.View().LayerAt(0).Bitmap, 33, 21, PatternPixel);
         TIEBitmap expected;
-        codedPhoto(expected, 33, 21);
+        MakeRaster(expected, 33, 21, PatternPixel);
         c.expected(expected);
         ASSERT_TRUE(RunOperation(doc, *def, values, error)) << error;
-        EXPECT_TRUE(sameBytes(doc.View().LayerAt(0).Bitmap, expected));
+        EXPECT_TRUE(SamePixels(doc.View().LayerAt(0).Bitmap, expected));
         EXPECT_EQ(doc.Proc().SnapshotCount(), 1);
     }
 }
