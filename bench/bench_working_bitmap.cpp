@@ -10,6 +10,8 @@
 //
 //   bench_working_bitmap [--benchmark_filter=...]
 
+#include "bench/bench_util.h"
+
 #include "adjust/lightness.h"
 #include "app/photo/photo_document.h"
 #include "document/parallel_rows.h"
@@ -18,14 +20,10 @@
 #include "effects/twist.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstring>
-#include <ctime>
 #include <functional>
-#include <random>
-#include <vector>
 
 using namespace borderlux;
+using namespace borderlux::bench;
 
 namespace {
 
@@ -35,48 +33,19 @@ constexpr int kH = 4000;
 double g_memcpySeconds = 0;
 double g_memcpyCpuSeconds = 0;
 
-double threadCpu()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// A photo-like raster: smooth gradients with some noise.
-void makePhoto(TIEBitmap& bmp, int w, int h)
-{
-    bmp.Allocate(w, h, ie24RGB);
-    std::mt19937 rng(5);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = bmp.Row(y);
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng() & 15);
-            row[3 * x] = uint8_t((x * 255 / w + n) & 255);
-            row[3 * x + 1] = uint8_t((y * 255 / h + n) & 255);
-            row[3 * x + 2] = uint8_t(((x + y) * 127 / (w + h) + 60 + n) & 255);
-        }
-    }
-}
-
 // Times `step` per iteration (wall and CPU) and reports both against the memcpy.
 void timed(benchmark::State& state, const std::function<void()>& step)
 {
     double wall = 0;
-    const double c0 = threadCpu();
+    const double c0 = ThreadCpu();
     for (auto _ : state) {
-        const double t0 = now();
+        const double t0 = Now();
         step();
         benchmark::ClobberMemory();
-        wall += now() - t0;
+        wall += Now() - t0;
     }
     const double n = double(std::max<int64_t>(state.iterations(), 1));
-    const double cpu = (threadCpu() - c0) / n;
+    const double cpu = (ThreadCpu() - c0) / n;
     state.counters["ms"] = wall / n * 1e3;
     state.counters["cpu_ms"] = cpu * 1e3;
     state.counters["x_memcpy"] = g_memcpySeconds > 0 ? wall / n / g_memcpySeconds : 0;
@@ -85,18 +54,7 @@ void timed(benchmark::State& state, const std::function<void()>& step)
 
 void BM_Memcpy(benchmark::State& state)
 {
-    const size_t bytes = size_t(RowLengthFor(kW, ie24RGB)) * kH;
-    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-    double wall = 0;
-    const double c0 = threadCpu();
-    for (auto _ : state) {
-        const double t0 = now();
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::ClobberMemory();
-        wall += now() - t0;
-    }
-    g_memcpyCpuSeconds = (threadCpu() - c0) / double(state.iterations());
-    g_memcpySeconds = wall / double(state.iterations());
+    TimeMemcpy(state, kW, kH, g_memcpySeconds, g_memcpyCpuSeconds);
     state.counters["ms"] = g_memcpySeconds * 1e3;
     state.counters["cpu_ms"] = g_memcpyCpuSeconds * 1e3;
     state.counters["x_memcpy"] = 1;
@@ -108,7 +66,7 @@ void BM_PrepareForEffect(benchmark::State& state)
     SetWorkerThreadCount(1);
     PhotoDocument doc;
     doc.StartUpConfigureProcessor();
-    makePhoto(doc.View().LayerAt(0).Bitmap, kW, kH);
+    MakePhoto(doc.View().LayerAt(0).Bitmap, kW, kH, 5);
     timed(state, [&] { doc.PrepareForEffect(); });
     SetWorkerThreadCount(0);
 }
@@ -116,35 +74,35 @@ void BM_PrepareForEffect(benchmark::State& state)
 void BM_Lighten(benchmark::State& state)
 {
     TIEBitmap bmp;
-    makePhoto(bmp, kW, kH);
+    MakePhoto(bmp, kW, kH, 5);
     timed(state, [&] { LightenBitmap(bmp, 10); });
 }
 
 void BM_Darken(benchmark::State& state)
 {
     TIEBitmap bmp;
-    makePhoto(bmp, kW, kH);
+    MakePhoto(bmp, kW, kH, 5);
     timed(state, [&] { DarkenBitmap(bmp, 10); });
 }
 
 void BM_Mosaic(benchmark::State& state)
 {
     TIEBitmap bmp;
-    makePhoto(bmp, kW, kH);
+    MakePhoto(bmp, kW, kH, 5);
     timed(state, [&] { MosaicBitmap(bmp, int(state.range(0))); });
 }
 
 void BM_Tile(benchmark::State& state)
 {
     TIEBitmap bmp;
-    makePhoto(bmp, kW, kH);
+    MakePhoto(bmp, kW, kH, 5);
     timed(state, [&] { TileBitmap(bmp, bmp, int(state.range(0))); });
 }
 
 void BM_TwistStraight(benchmark::State& state)
 {
     TIEBitmap src, dst;
-    makePhoto(src, kW / 2, kH / 2);
+    MakePhoto(src, kW / 2, kH / 2, 5);
     timed(state, [&] { TwistBitmapStraight(src, dst, 161); });
 }
 
@@ -152,7 +110,7 @@ void BM_TwistFast(benchmark::State& state)
 {
     SetWorkerThreadCount(int(state.range(0)));
     TIEBitmap src, dst;
-    makePhoto(src, kW / 2, kH / 2);
+    MakePhoto(src, kW / 2, kH / 2, 5);
     timed(state, [&] { TwistBitmap(src, dst, 161); });
     SetWorkerThreadCount(0);
 }
