@@ -1,0 +1,555 @@
+#include "adjust/rotate.h"
+
+#include "document/layer_view.h"
+#include "document/parallel_rows.h"
+#include "document/row_loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <numbers>
+#include <vector>
+
+namespace borderlux {
+
+namespace {
+
+// A raster to be moved into `like`: the same storage settings, so a layer's raster stays in
+// platform-bitmap storage and a large one may go to a file as the policy says.
+bool allocateLike(const TIEBitmap& like, TIEBitmap& result, int width, int height)
+{
+    result.SetPreferFileStorage(like.PreferFileStorage());
+    result.SetLargeRasterThreshold(like.LargeRasterThreshold());
+    result.SetPlatformBitmapStorage(like.PlatformBitmapStorage());
+    return result.Allocate(width, height, like.PixelFormat());
+}
+
+// Whether the raster is one Rotate works on directly.
+bool turnable(TIEBitmap& bmp)
+{
+    if (bmp.IsEmpty())
+        return false;
+    if (bmp.PixelFormat() != ie24RGB && bmp.PixelFormat() != ie8g && !bmp.ConvertTo24Bit())
+        return false;
+    return true;
+}
+
+// A plane that does not match its raster's size cannot be turned along with it.
+const TIEBitmap* matchingPlane(const TIEBitmap& bmp)
+{
+    const TIEBitmap* plane = bmp.ExistingAlphaPlane();
+    if (plane && plane->Width() == bmp.Width() && plane->Height() == bmp.Height()
+        && !plane->IsEmpty())
+        return plane;
+    return nullptr;
+}
+
+// --- Quarter turns ------------------------------------------------------------------------
+
+// Tiles of 256 destination rows by 16 destination columns: a tile reads 16 source rows, 768
+// bytes of each (whole cache lines, used up within the tile), and writes 48 bytes to each of
+// 256 destination rows, whose lines the next tile along the rows completes while they are
+// still cached. Measured against square tiles of 16 to 64 pixels on the 6000 x 4000 photo.
+constexpr int kTile = 256;
+constexpr int kTileCols = 16;
+
+// One pixel of N bytes. Inside a row 3-byte pixels move as 4 bytes: the extra byte lands on the
+// next pixel, which is written after it (by this tile or the next one along the row).
+template <int N>
+inline __attribute__((always_inline)) void movePixel(uint8_t* out, const uint8_t* in)
+{
+    if constexpr (N == 3) {
+        uint32_t v;
+        std::memcpy(&v, in, 4);
+        std::memcpy(out, &v, 4);
+    } else {
+        *out = *in;
+    }
+}
+
+// dst (H x W) from src (W x H), rows [rowBegin, rowEnd) of dst:
+// clockwise new(x, y) = old(y, H - 1 - x); counter-clockwise new(x, y) = old(W - 1 - y, x).
+// The 4-byte moves never touch a byte outside either raster: the last pixel of every
+// destination row moves as 3 bytes (its 4th byte would be the next row's, written already), and
+// so does the only source pixel without a byte after it in the raster, the last pixel of the
+// last row, which a clockwise turn reads at destination column 0.
+template <int N>
+inline __attribute__((always_inline)) void transposeRows(const uint8_t* src, int64_t srcStride,
+    int srcHeight, uint8_t* dst, int64_t dstStride, int dstWidth, int dstHeight, bool clockwise,
+    int rowBegin, int rowEnd)
+{
+    const int srcWidth = dstHeight;
+    const int64_t step = clockwise ? -srcStride : srcStride;
+    for (int ty = rowBegin; ty < rowEnd; ty += kTile) {
+        const int yEnd = std::min(ty + kTile, rowEnd);
+        for (int tx = 0; tx < dstWidth; tx += kTileCols) {
+            const int xEnd = std::min(tx + kTileCols, dstWidth);
+            const int fastEnd = std::min(xEnd, dstWidth - 1);
+            for (int y = ty; y < yEnd; ++y) {
+                uint8_t* out = dst + int64_t(y) * dstStride;
+                // Column y of the source read upwards from row H - 1 - tx, or column W - 1 - y
+                // read downwards from row tx.
+                const uint8_t* in = clockwise
+                    ? src + int64_t(srcHeight - 1 - tx) * srcStride + y * N
+                    : src + int64_t(tx) * srcStride + (srcWidth - 1 - y) * N;
+                int x = tx;
+                if (N == 3 && clockwise && x == 0) {
+                    std::memcpy(out, in, N);
+                    ++x;
+                    in += step;
+                }
+                for (; x < fastEnd; ++x, in += step)
+                    movePixel<N>(out + x * N, in);
+                if (x < xEnd)
+                    std::memcpy(out + x * N, in, N);
+            }
+        }
+    }
+}
+
+BL_ROW_LOOP void transposeRows3(const uint8_t* src, int64_t srcStride, int srcHeight, uint8_t* dst,
+    int64_t dstStride, int dstWidth, int dstHeight, bool clockwise, int rowBegin, int rowEnd)
+{
+    transposeRows<3>(src, srcStride, srcHeight, dst, dstStride, dstWidth, dstHeight, clockwise,
+        rowBegin, rowEnd);
+}
+
+BL_ROW_LOOP void transposeRows1(const uint8_t* src, int64_t srcStride, int srcHeight, uint8_t* dst,
+    int64_t dstStride, int dstWidth, int dstHeight, bool clockwise, int rowBegin, int rowEnd)
+{
+    transposeRows<1>(src, srcStride, srcHeight, dst, dstStride, dstWidth, dstHeight, clockwise,
+        rowBegin, rowEnd);
+}
+
+} // namespace
+
+void TransposeInto(const TIEBitmap& src, TIEBitmap& dst, bool clockwise)
+{
+    const uint8_t* s = src.Row(0);
+    uint8_t* d = dst.Row(0);
+    const int64_t ss = src.RowLength(), ds = dst.RowLength();
+    const int dw = dst.Width(), dh = dst.Height(), sh = src.Height();
+    const bool three = src.PixelFormat() == ie24RGB;
+    // Whole bands of tiles per thread, so no two threads write the same cache line.
+    const int bands = (dh + kTile - 1) / kTile;
+    ParallelRows(bands, int64_t(kTile) * ds, [&](int begin, int end) {
+        const int r0 = begin * kTile, r1 = std::min(dh, end * kTile);
+        if (three)
+            transposeRows3(s, ss, sh, d, ds, dw, dh, clockwise, r0, r1);
+        else
+            transposeRows1(s, ss, sh, d, ds, dw, dh, clockwise, r0, r1);
+    });
+}
+
+namespace {
+
+// --- Flips ------------------------------------------------------------------------------
+
+template <int N> void mirrorRows(TIEBitmap& bmp)
+{
+    const int w = bmp.Width();
+    for (int y = 0; y < bmp.Height(); ++y) {
+        uint8_t* row = bmp.Row(y);
+        for (int a = 0, b = w - 1; a < b; ++a, --b)
+            for (int k = 0; k < N; ++k)
+                std::swap(row[a * N + k], row[b * N + k]);
+    }
+}
+
+void flipPlane(TIEBitmap& bmp, TFlipDirection direction)
+{
+    if (direction == TFlipDirection::Vertical) {
+        const size_t bytes = size_t(bmp.RowLength());
+        std::vector<uint8_t> tmp(bytes);
+        for (int a = 0, b = bmp.Height() - 1; a < b; ++a, --b) {
+            std::memcpy(tmp.data(), bmp.Row(a), bytes);
+            std::memcpy(bmp.Row(a), bmp.Row(b), bytes);
+            std::memcpy(bmp.Row(b), tmp.data(), bytes);
+        }
+    } else if (bmp.PixelFormat() == ie24RGB) {
+        mirrorRows<3>(bmp);
+    } else {
+        mirrorRows<1>(bmp);
+    }
+}
+
+// --- Three shears -----------------------------------------------------------------------
+
+double roundEven(double v)
+{
+    return std::nearbyint(v);
+}
+
+struct ShearGeometry {
+    bool positive = false; ///< c > 0
+    double T = 0, S = 0;
+    int W = 0, H = 0, W1 = 0, H2 = 0, W2 = 0, off1 = 0, off2 = 0;
+};
+
+ShearGeometry geometryFor(int width, int height, double c)
+{
+    ShearGeometry g;
+    g.positive = c > 0;
+    g.W = width;
+    g.H = height;
+    const double q = c * std::numbers::pi / 180.0;
+    g.T = std::abs(std::sin(q / 2) / std::cos(q / 2));
+    g.S = std::abs(std::sin(q));
+    g.W1 = int(roundEven(height * g.T + width + 1));
+    g.off1 = int(roundEven((g.W1 - width) * g.S));
+    const int H1 = int(roundEven(g.W1 * g.S + height + 1));
+    g.off2 = int(roundEven((H1 - height - g.off1) * g.T));
+    g.H2 = H1 - 2 * g.off1;
+    g.W2 = int(roundEven(g.H2 * g.T + g.W1 + 1 - 2 * g.off2));
+    return g;
+}
+
+// One shear step: the whole part C and the blend weight D of a row or column.
+struct Shift {
+    int C = 0;
+    int D = 0;
+};
+
+// Pass 1 cuts its weight toward zero, passes 2 and 3 round it.
+Shift shiftFor(double K, bool roundWeight)
+{
+    const double C = roundEven(K);
+    const double f = (K - C) * 4096.0;
+    return { int(C), int(roundWeight ? roundEven(f) : std::trunc(f)) };
+}
+
+inline uint8_t blend(int l, int p, int d)
+{
+    // (l D + p (4096 - D) + 2048) div 4096 with div rounding down: p plus the floored share of
+    // l - p (p x 4096 is a whole multiple of 4096). The arithmetic shift floors.
+    const int v = p + (((l - p) * d + 2048) >> 12);
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// out[k] = blend(prev, in[k]) over `count` pixels of N bytes, where prev is `lead` for the
+// first pixel and in[k - 1] after it.
+template <int N>
+inline __attribute__((always_inline)) void shearRun(
+    uint8_t* out, const uint8_t* in, int count, const uint8_t* lead, int d)
+{
+    if (count <= 0)
+        return;
+    for (int k = 0; k < N; ++k)
+        out[k] = blend(lead[k], in[k], d);
+    const int bytes = count * N;
+    for (int k = N; k < bytes; ++k)
+        out[k] = blend(in[k - N], in[k], d);
+}
+
+BL_ROW_LOOP void shearRun3(uint8_t* out, const uint8_t* in, int count, const uint8_t* lead, int d)
+{
+    shearRun<3>(out, in, count, lead, d);
+}
+
+BL_ROW_LOOP void shearRun1(uint8_t* out, const uint8_t* in, int count, const uint8_t* lead, int d)
+{
+    shearRun<1>(out, in, count, lead, d);
+}
+
+template <int N> void fillPixels(uint8_t* out, int count, const uint8_t* value)
+{
+    if (N == 1) {
+        if (count > 0)
+            std::memset(out, value[0], size_t(count));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        std::memcpy(out + i * N, value, N);
+}
+
+// One row of a horizontal shear: `in` (count pixels) lands at C in `out` (width pixels), the
+// rest is the background; what falls outside is skipped, and the first pixel inside blends
+// with the background. With D > 0 the pixel after the last one blends the last with the
+// background when there is room.
+template <int N>
+void shearRow(uint8_t* out, int width, const uint8_t* in, int count, Shift s, const uint8_t* bg)
+{
+    const int i0 = std::max(0, -s.C);
+    const int i1 = std::min(count, width - s.C); // one past the last pixel inside
+    if (i1 <= i0) {
+        fillPixels<N>(out, width, bg);
+        return;
+    }
+    const int start = s.C + i0;
+    fillPixels<N>(out, start, bg);
+    if constexpr (N == 3)
+        shearRun3(out + start * N, in + i0 * N, i1 - i0, bg, s.D);
+    else
+        shearRun1(out + start * N, in + i0 * N, i1 - i0, bg, s.D);
+    int end = s.C + i1;
+    if (i1 == count && s.D > 0 && end < width) {
+        uint8_t* px = out + end * N;
+        const uint8_t* last = in + (count - 1) * N;
+        for (int k = 0; k < N; ++k)
+            px[k] = blend(last[k], bg[k], s.D);
+        ++end;
+    }
+    fillPixels<N>(out + end * N, width - end, bg);
+}
+
+// Pass 1 for the columns [x0, x1) of row j of its W1 x H result: source row `in` (W pixels)
+// lands at C; what lies left of it and after it (and after the blended tail pixel) is the
+// background.
+template <int N>
+void firstSegment(
+    uint8_t* out, int x0, int x1, const uint8_t* in, int W, Shift s, const uint8_t* bg)
+{
+    const int a = std::clamp(s.C, x0, x1); // first column holding a source pixel
+    const int b = std::clamp(s.C + W, x0, x1); // first column after them
+    fillPixels<N>(out, a - x0, bg);
+    if (b > a) {
+        const int i = a - s.C;
+        const uint8_t* lead = i == 0 ? bg : in + (i - 1) * N;
+        if constexpr (N == 3)
+            shearRun3(out + (a - x0) * N, in + i * N, b - a, lead, s.D);
+        else
+            shearRun1(out + (a - x0) * N, in + i * N, b - a, lead, s.D);
+    }
+    int x = b;
+    if (x < x1 && x == s.C + W) {
+        uint8_t* px = out + (x - x0) * N;
+        const uint8_t* last = in + (W - 1) * N;
+        for (int k = 0; k < N; ++k)
+            px[k] = s.D > 0 ? blend(last[k], bg[k], s.D) : bg[k];
+        ++x;
+    }
+    fillPixels<N>(out + (x - x0) * N, x1 - x, bg);
+}
+
+// Pass 2 for rows [t0, t1) of one column: the column, shifted down by C, puts first row j at
+// row t = C + j, blended with the pixel above it; that neighbour is the background when it
+// fell outside the canvas (t = 0) or does not exist (j = 0). `first` points at first row
+// jBase of the column (rows `step` bytes apart); `out` at row t0, rows `outStep` apart.
+template <int N>
+inline __attribute__((always_inline)) void secondColumn(uint8_t* out, int64_t outStep, int t0,
+    int t1, const uint8_t* first, int64_t step, int jBase, int H, Shift s, const uint8_t* bg)
+{
+    // Rows before the column's first pixel, the column itself, its tail, the rest.
+    const int top = std::clamp(s.C, t0, t1);
+    const int bottom = std::clamp(s.C + H, t0, t1);
+    int t = t0;
+    for (; t < top; ++t, out += outStep)
+        for (int k = 0; k < N; ++k)
+            out[k] = bg[k];
+    for (; t < bottom; ++t, out += outStep) {
+        const int j = t - s.C;
+        const uint8_t* p = first + int64_t(j - jBase) * step;
+        const uint8_t* l = (j >= 1 && t >= 1) ? p - step : bg;
+        for (int k = 0; k < N; ++k)
+            out[k] = blend(l[k], p[k], s.D);
+    }
+    if (t < t1 && t == s.C + H) {
+        const uint8_t* l = t >= 1 ? first + int64_t(H - 1 - jBase) * step : bg;
+        for (int k = 0; k < N; ++k)
+            out[k] = s.D > 0 ? blend(l[k], bg[k], s.D) : bg[k];
+        ++t;
+        out += outStep;
+    }
+    for (; t < t1; ++t, out += outStep)
+        for (int k = 0; k < N; ++k)
+            out[k] = bg[k];
+}
+
+// Bands of output rows and strips of columns: a band's W1-wide rows of pass 2 stay in the
+// second-level cache until pass 3 has consumed them, and a strip's share of the first buffer
+// (kBand + kStrip + 2 rows of kStrip pixels) stays in the first-level cache while its columns
+// are sheared.
+constexpr int kBand = 64;
+constexpr int kStrip = 48;
+
+template <int N>
+BL_ROW_LOOP void secondStrip(uint8_t* band, int64_t bandStep, int t0, int t1, const uint8_t* tile,
+    int64_t tileStep, int jBase, int H, const Shift* columns, int count, const uint8_t* bg)
+{
+    for (int x = 0; x < count; ++x)
+        secondColumn<N>(
+            band + x * N, bandStep, t0, t1, tile + x * N, tileStep, jBase, H, columns[x], bg);
+}
+
+// The three shears of a W x H plane of N bytes per pixel into dst (W2 x H2). Nothing of the
+// size of the picture is built between the passes: for each band of output rows, each strip of
+// columns computes the pass-1 rows it reads (a few of them twice, by neighbouring bands), shears
+// its columns into the band (pass 2), and pass 3 then shears the band's rows into dst. Every
+// byte is the one the passes over whole buffers give; bands are independent, so they may be
+// split over threads.
+template <int N>
+void shearPlane(const uint8_t* src, int64_t srcStride, const ShearGeometry& g, const uint8_t* bg,
+    uint8_t* dst, int64_t dstStride)
+{
+    std::vector<Shift> rows(size_t(g.H));
+    for (int y = 0; y < g.H; ++y)
+        rows[size_t(y)] = shiftFor(g.positive ? y * g.T : (g.H - y) * g.T, false);
+    std::vector<Shift> columns(size_t(g.W1));
+    for (int x = 0; x < g.W1; ++x) {
+        Shift& s = columns[size_t(x)];
+        s = shiftFor(g.positive ? (g.W1 - x) * g.S : x * g.S, true);
+        s.C -= g.off1;
+    }
+
+    const int64_t bandStep = int64_t(g.W1) * N;
+    const int64_t tileStep = int64_t(kStrip) * N;
+    const int bands = (g.H2 + kBand - 1) / kBand;
+    ParallelRows(bands, kBand * int64_t(g.W2) * N, [&](int begin, int end) {
+        std::vector<uint8_t> band(size_t(bandStep) * kBand);
+        std::vector<uint8_t> tile(size_t(tileStep) * (kBand + kStrip + 2));
+        for (int b = begin; b < end; ++b) {
+            const int t0 = b * kBand, t1 = std::min(g.H2, t0 + kBand);
+            for (int x0 = 0; x0 < g.W1; x0 += kStrip) {
+                const int x1 = std::min(g.W1, x0 + kStrip);
+                // C2 is monotonic in x: its extremes are at the strip's ends.
+                const int ca = columns[size_t(x0)].C, cb = columns[size_t(x1 - 1)].C;
+                const int cmin = std::min(ca, cb), cmax = std::max(ca, cb);
+                const int jlo = std::max(0, t0 - cmax - 1);
+                const int jhi = std::min(g.H - 1, t1 - 1 - cmin);
+                for (int j = jlo; j <= jhi; ++j)
+                    firstSegment<N>(tile.data() + (j - jlo) * tileStep, x0, x1, src + j * srcStride,
+                        g.W, rows[size_t(j)], bg);
+                secondStrip<N>(band.data() + x0 * N, bandStep, t0, t1, tile.data(), tileStep, jlo,
+                    g.H, columns.data() + x0, x1 - x0, bg);
+            }
+            for (int t = t0; t < t1; ++t) {
+                Shift s = shiftFor(g.positive ? t * g.T : (g.H2 - t) * g.T, true);
+                s.C -= g.off2;
+                shearRow<N>(
+                    dst + t * dstStride, g.W2, band.data() + (t - t0) * bandStep, g.W1, s, bg);
+            }
+        }
+    });
+}
+
+// The net effect of the quarter turns in one step: three counter-clockwise ones are one
+// clockwise one, two are a half turn done in place.
+bool quarterTurns(TIEBitmap& bmp, int counterClockwise)
+{
+    switch (counterClockwise & 3) {
+    case 1:
+        return TurnQuarter(bmp, false);
+    case 2:
+        // new(x, y) = old(W - 1 - x, H - 1 - y)
+        Flip(bmp, TFlipDirection::Horizontal);
+        Flip(bmp, TFlipDirection::Vertical);
+        return true;
+    case 3:
+        return TurnQuarter(bmp, true);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void Flip(TIEBitmap& bitmap, TFlipDirection direction)
+{
+    if (bitmap.IsEmpty())
+        return;
+    flipPlane(bitmap, direction);
+    if (TIEBitmap* plane = bitmap.ExistingAlphaPlane();
+        plane && plane->Width() == bitmap.Width() && plane->Height() == bitmap.Height())
+        flipPlane(*plane, direction);
+}
+
+bool TurnQuarter(TIEBitmap& bitmap, bool clockwise)
+{
+    if (!turnable(bitmap))
+        return false;
+    TIEBitmap result;
+    if (!allocateLike(bitmap, result, bitmap.Height(), bitmap.Width()))
+        return false;
+    TransposeInto(bitmap, result, clockwise);
+    if (const TIEBitmap* plane = matchingPlane(bitmap)) {
+        TIEBitmap& turned = result.AlphaPlane();
+        if (turned.IsEmpty())
+            return false;
+        TransposeInto(*plane, turned, clockwise);
+        turned.SetFullyOpaque(plane->FullyOpaque());
+    }
+    bitmap = std::move(result);
+    return true;
+}
+
+void RotatedSize(int width, int height, double c, int& newWidth, int& newHeight)
+{
+    const ShearGeometry g = geometryFor(width, height, c);
+    newWidth = g.W2;
+    newHeight = g.H2;
+}
+
+void Rotate(TIEBitmap& bitmap, double angle, uint32_t background)
+{
+    if (angle == 0 || !std::isfinite(angle) || !turnable(bitmap))
+        return;
+    // Thousandths of a degree, cut toward zero, then the remainder of a full turn.
+    const int64_t a = int64_t(std::trunc(angle * 1000)) % 360000;
+    double c = double(a) / 1000.0;
+    int turns = 0; // counter-clockwise quarter turns
+    while (c > 45) {
+        ++turns;
+        c -= 90;
+    }
+    while (c < -45) {
+        --turns;
+        c += 90;
+    }
+    if (!quarterTurns(bitmap, turns) || c == 0)
+        return;
+
+    const ShearGeometry g = geometryFor(bitmap.Width(), bitmap.Height(), c);
+    if (g.W2 < 1 || g.H2 < 1)
+        return;
+    TIEBitmap result;
+    if (!allocateLike(bitmap, result, g.W2, g.H2))
+        return;
+    const bool three = bitmap.PixelFormat() == ie24RGB;
+    const uint8_t bgColour[3] = { BlueOf(background), GreenOf(background), RedOf(background) };
+    const uint8_t bgGrey[1] = { RedOf(background) };
+    if (three)
+        shearPlane<3>(
+            bitmap.Row(0), bitmap.RowLength(), g, bgColour, result.Row(0), result.RowLength());
+    else
+        shearPlane<1>(
+            bitmap.Row(0), bitmap.RowLength(), g, bgGrey, result.Row(0), result.RowLength());
+    if (const TIEBitmap* plane = matchingPlane(bitmap)) {
+        TIEBitmap& turned = result.AlphaPlane();
+        const uint8_t transparent[1] = { 0 };
+        if (turned.IsEmpty())
+            return;
+        shearPlane<1>(
+            plane->Row(0), plane->RowLength(), g, transparent, turned.Row(0), turned.RowLength());
+        turned.SyncOpaqueFlag();
+    }
+    bitmap = std::move(result);
+}
+
+void RotateAndFlip(
+    TIEBitmap& bitmap, double angle, bool flipHorizontal, bool flipVertical, uint32_t background)
+{
+    if (flipHorizontal)
+        Flip(bitmap, TFlipDirection::Horizontal);
+    if (flipVertical)
+        Flip(bitmap, TFlipDirection::Vertical);
+    if (angle != 0)
+        Rotate(bitmap, angle, background);
+}
+
+void RotateCurrentLayer(TIELayerView& view, double angle, bool flipHorizontal, bool flipVertical)
+{
+    TIEBitmap& bmp = view.Bitmap();
+    if (bmp.IsEmpty())
+        return;
+    bmp.AlphaPlane();
+    if (bmp.Width() < 2 && bmp.Height() < 2)
+        return;
+    static constexpr TIEPixelFormat kAccepted[] = { ie24RGB };
+    const uint32_t background = view.Background();
+    view.Proc().Process("Rotate", kAccepted, true,
+        [&](TIEBitmap& b) { RotateAndFlip(b, angle, flipHorizontal, flipVertical, background); });
+}
+
+} // namespace borderlux
