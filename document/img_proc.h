@@ -18,6 +18,7 @@
 #include "document/resample.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,6 +36,14 @@ enum TIEUndoSource : int {
     ieuObject,
     ieuLayer,
     ieuFullLayer,
+};
+
+/// What the preview dialog of a processor (DoPreviews, platform/ui/previews.h) keeps from one
+/// use to the next: whether "Lock Preview" is ticked, and the values its pages remember, by
+/// name. Kept for the processor's life; the dialog stores into it on OK only.
+struct TPreviewsMemory {
+    bool lockPreview = false;
+    std::map<std::string, double> values;
 };
 
 class TImgProc {
@@ -58,6 +67,9 @@ public:
     /// not trim existing entries; the next push does.
     int UndoLimit() const { return m_undoLimit; }
     void SetUndoLimit(int limit) { m_undoLimit = limit; }
+
+    /// The preview dialog's memory (see TPreviewsMemory); "Lock Preview" starts unticked.
+    TPreviewsMemory& PreviewsMemory() { return m_previews; }
 
     // --- Undo history ---------------------------------------------------------------------
 
@@ -124,6 +136,7 @@ private:
     int m_undoLimit = 1;
     std::vector<std::unique_ptr<Entry>> m_undo;
     std::vector<std::unique_ptr<Entry>> m_redo;
+    TPreviewsMemory m_previews;
 };
 
 } // namespace borderlux

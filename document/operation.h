@@ -190,6 +190,9 @@ struct OperationDef {
     /// The call paints with the toolkit's painter and fonts (text): a program must start Qt's
     /// GUI application before running it.
     bool usesQtGui = false;
+    /// Document: the prepare-for-effect step runs first (a command that flattens the photo
+    /// before it works on the document as a whole, e.g. on the selection).
+    bool prepare = false;
 
     /// WorkingBitmap, ProcessingFrame, CurrentLayer: the algorithm on the bitmap, with the
     /// parameter values. Must do nothing harmful on a 1 x 1 raster.
@@ -209,7 +212,8 @@ struct OperationDef {
     size_t Param(std::string_view name) const;
     bool NeedsPrepareStep() const
     {
-        return mode == OperationMode::WorkingBitmap || mode == OperationMode::ProcessingFrame;
+        return mode == OperationMode::WorkingBitmap || mode == OperationMode::ProcessingFrame
+            || (mode == OperationMode::Document && prepare);
     }
 };
 

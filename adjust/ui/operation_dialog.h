@@ -28,12 +28,17 @@ class QWidget;
 
 namespace borderlux {
 
+class TImgVect;
+
 /// What a command's dialog works with.
 struct OperationHost {
     /// The window the dialogs open over (centred).
     QWidget* parent = nullptr;
     /// The document: its current raster is the photo a dialog previews.
     OperationTarget* document = nullptr;
+    /// The main view showing the document (null where there is none): the tool windows set
+    /// its mouse interaction and its selection.
+    TImgVect* view = nullptr;
     /// A message box with one OK button and the caption given.
     std::function<void(const QString& text, const QString& caption)> showMessage;
 };
@@ -44,7 +49,9 @@ public:
     virtual ~OperationDialog() = default;
     /// Shows the dialog modally. True when it ended with OK and `values` holds what its
     /// controls say; false, values untouched, on any other end (including a control whose
-    /// text could not be read, which the dialog has reported).
+    /// text could not be read, which the dialog has reported), and when the dialog carries out
+    /// the operation itself: a dialog that writes its result back on OK (the preview dialog),
+    /// or a tool window that stays open beside the main view and runs it from its own button.
     virtual bool Run(ParamValues& values) = 0;
 };
 

@@ -23,6 +23,7 @@ void WireSubsystemCommands(TfrmMain& window)
     OperationHost host;
     host.parent = w;
     host.document = &w->Photo();
+    host.view = w->ImgView_Main();
     host.showMessage
         = [w](const QString& text, const QString& caption) { w->ShowMessageBox(text, caption); };
     WireOperationCommands(
