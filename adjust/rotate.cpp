@@ -222,9 +222,14 @@ Shift shiftFor(double K, bool roundWeight)
 
 inline uint8_t blend(int l, int p, int d)
 {
-    // (l D + p (4096 - D) + 2048) div 4096 with div rounding down: p plus the floored share of
-    // l - p (p x 4096 is a whole multiple of 4096). The arithmetic shift floors.
-    const int v = p + (((l - p) * d + 2048) >> 12);
+    // (l D + p (4096 - D) + 2048) div 4096 with div rounding down is p plus the floored share
+    // of l - p, floor(((l - p) D + 2048) / 4096), as p x 4096 is a whole multiple of 4096.
+    // Written with 16-bit factors, 8 (l - p) and D (both within +-2048), and the product's
+    // high half, (x D + 2^14) >> 15, which is the same quotient (numerator and divisor times
+    // 8): the loops then run on 16 lanes instead of 8. The arithmetic shift floors.
+    const int16_t x = int16_t((l - p) * 8);
+    const int16_t share = int16_t((int32_t(x) * int16_t(d) + 16384) >> 15);
+    const int v = p + share;
     return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
@@ -253,6 +258,22 @@ BL_ROW_LOOP void shearRun1(uint8_t* out, const uint8_t* in, int count, const uin
     shearRun<1>(out, in, count, lead, d);
 }
 
+BL_ROW_LOOP void shearRun4(uint8_t* out, const uint8_t* in, int count, const uint8_t* lead, int d)
+{
+    shearRun<4>(out, in, count, lead, d);
+}
+
+template <int N>
+inline void shearRunN(uint8_t* out, const uint8_t* in, int count, const uint8_t* lead, int d)
+{
+    if constexpr (N == 3)
+        shearRun3(out, in, count, lead, d);
+    else if constexpr (N == 4)
+        shearRun4(out, in, count, lead, d);
+    else
+        shearRun1(out, in, count, lead, d);
+}
+
 template <int N> void fillPixels(uint8_t* out, int count, const uint8_t* value)
 {
     if (N == 1) {
@@ -279,10 +300,7 @@ void shearRow(uint8_t* out, int width, const uint8_t* in, int count, Shift s, co
     }
     const int start = s.C + i0;
     fillPixels<N>(out, start, bg);
-    if constexpr (N == 3)
-        shearRun3(out + start * N, in + i0 * N, i1 - i0, bg, s.D);
-    else
-        shearRun1(out + start * N, in + i0 * N, i1 - i0, bg, s.D);
+    shearRunN<N>(out + start * N, in + i0 * N, i1 - i0, bg, s.D);
     int end = s.C + i1;
     if (i1 == count && s.D > 0 && end < width) {
         uint8_t* px = out + end * N;
@@ -294,28 +312,33 @@ void shearRow(uint8_t* out, int width, const uint8_t* in, int count, Shift s, co
     fillPixels<N>(out + end * N, width - end, bg);
 }
 
-// Pass 1 for the columns [x0, x1) of row j of its W1 x H result: source row `in` (W pixels)
+// The source pixels the columns [x0, x1) of a pass-1 row read: lo..hi (none when hi < lo).
+void segmentSource(int x0, int x1, int W, Shift s, int& lo, int& hi)
+{
+    const int a = std::clamp(s.C, x0, x1), b = std::clamp(s.C + W, x0, x1);
+    lo = std::max(0, a - s.C - 1);
+    hi = std::min(W - 1, b - s.C);
+}
+
+// Pass 1 for the columns [x0, x1) of row j of its W1 x H result: source row j (W pixels)
 // lands at C; what lies left of it and after it (and after the blended tail pixel) is the
-// background.
+// background. `in` points at source pixel `lo` of the row (segmentSource).
 template <int N>
 void firstSegment(
-    uint8_t* out, int x0, int x1, const uint8_t* in, int W, Shift s, const uint8_t* bg)
+    uint8_t* out, int x0, int x1, const uint8_t* in, int lo, int W, Shift s, const uint8_t* bg)
 {
     const int a = std::clamp(s.C, x0, x1); // first column holding a source pixel
     const int b = std::clamp(s.C + W, x0, x1); // first column after them
     fillPixels<N>(out, a - x0, bg);
     if (b > a) {
         const int i = a - s.C;
-        const uint8_t* lead = i == 0 ? bg : in + (i - 1) * N;
-        if constexpr (N == 3)
-            shearRun3(out + (a - x0) * N, in + i * N, b - a, lead, s.D);
-        else
-            shearRun1(out + (a - x0) * N, in + i * N, b - a, lead, s.D);
+        const uint8_t* lead = i == 0 ? bg : in + (i - 1 - lo) * N;
+        shearRunN<N>(out + (a - x0) * N, in + (i - lo) * N, b - a, lead, s.D);
     }
     int x = b;
     if (x < x1 && x == s.C + W) {
         uint8_t* px = out + (x - x0) * N;
-        const uint8_t* last = in + (W - 1) * N;
+        const uint8_t* last = in + (W - 1 - lo) * N;
         for (int k = 0; k < N; ++k)
             px[k] = s.D > 0 ? blend(last[k], bg[k], s.D) : bg[k];
         ++x;
@@ -373,15 +396,90 @@ BL_ROW_LOOP void secondStrip(uint8_t* band, int64_t bandStep, int t0, int t1, co
             band + x * N, bandStep, t0, t1, tile + x * N, tileStep, jBase, H, columns[x], bg);
 }
 
-// The three shears of a W x H plane of N bytes per pixel into dst (W2 x H2). Nothing of the
-// size of the picture is built between the passes: for each band of output rows, each strip of
-// columns computes the pass-1 rows it reads (a few of them twice, by neighbouring bands), shears
-// its columns into the band (pass 2), and pass 3 then shears the band's rows into dst. Every
-// byte is the one the passes over whole buffers give; bands are independent, so they may be
-// split over threads.
-template <int N>
-void shearPlane(const uint8_t* src, int64_t srcStride, const ShearGeometry& g, const uint8_t* bg,
-    uint8_t* dst, int64_t dstStride)
+// Where the shears read their source rows and write their result rows: one plane of N bytes
+// per pixel as it is, or the colour and the alpha plane of a raster taken together as 4-byte
+// pixels (blue, green, red, alpha), so both turn in one pass.
+struct PlaneRows {
+    const uint8_t* base;
+    int64_t stride;
+    int n;
+    // Pixels lo..hi of row j.
+    const uint8_t* read(int j, int lo, int, std::vector<uint8_t>&) const
+    {
+        return base + j * stride + int64_t(lo) * n;
+    }
+};
+
+struct ColourAlphaRows {
+    const uint8_t* colour;
+    int64_t colourStride;
+    const uint8_t* alpha;
+    int64_t alphaStride;
+    int width;
+    const uint8_t* read(int j, int lo, int hi, std::vector<uint8_t>& scratch) const
+    {
+        const uint8_t* c = colour + j * colourStride + int64_t(lo) * 3;
+        const uint8_t* a = alpha + j * alphaStride + lo;
+        uint8_t* out = scratch.data();
+        const int n = hi - lo + 1;
+        // Colour read 4 bytes at a time, its 4th byte replaced by the alpha; the row's last
+        // pixel may have no byte after it in the raster, so it is read as 3.
+        const int quick = lo + n == width ? n - 1 : n;
+        for (int i = 0; i < quick; ++i) {
+            uint32_t v;
+            std::memcpy(&v, c + 3 * i, 4);
+            v = (v & 0x00FFFFFFu) | (uint32_t(a[i]) << 24);
+            std::memcpy(out + 4 * i, &v, 4);
+        }
+        for (int i = quick; i < n; ++i) {
+            std::memcpy(out + 4 * i, c + 3 * i, 3);
+            out[4 * i + 3] = a[i];
+        }
+        return scratch.data();
+    }
+};
+
+struct PlaneOut {
+    uint8_t* base;
+    int64_t stride;
+    uint8_t* row(int t, std::vector<uint8_t>&) const { return base + t * stride; }
+    void done(int, const uint8_t*, int) const { }
+};
+
+struct ColourAlphaOut {
+    uint8_t* colour;
+    int64_t colourStride;
+    uint8_t* alpha;
+    int64_t alphaStride;
+    uint8_t* row(int, std::vector<uint8_t>& scratch) const { return scratch.data(); }
+    void done(int t, const uint8_t* px, int width) const
+    {
+        uint8_t* c = colour + t * colourStride;
+        uint8_t* a = alpha + t * alphaStride;
+        // Colour written 4 bytes at a time, the 4th overwritten by the next pixel; the row's
+        // last pixel as 3, so nothing outside the row is touched (another thread may be
+        // writing the next row).
+        for (int x = 0; x < width - 1; ++x) {
+            uint32_t v;
+            std::memcpy(&v, px + 4 * x, 4);
+            std::memcpy(c + 3 * x, &v, 4);
+            a[x] = uint8_t(v >> 24);
+        }
+        if (width > 0) {
+            std::memcpy(c + 3 * (width - 1), px + 4 * (width - 1), 3);
+            a[width - 1] = px[4 * (width - 1) + 3];
+        }
+    }
+};
+
+// The three shears of a W x H picture of N bytes per pixel into W2 x H2. Nothing of the size of
+// the picture is built between the passes: for each band of output rows, each strip of columns
+// computes the pass-1 rows it reads (a few of them twice, by neighbouring bands), shears its
+// columns into the band (pass 2), and pass 3 then shears the band's rows into the result.
+// Every byte is the one the passes over whole buffers give; bands are independent, so they may
+// be split over threads.
+template <int N, class Rows, class Out>
+void shearPlane(const Rows& source, const ShearGeometry& g, const uint8_t* bg, const Out& result)
 {
     std::vector<Shift> rows(size_t(g.H));
     for (int y = 0; y < g.H; ++y)
@@ -399,6 +497,8 @@ void shearPlane(const uint8_t* src, int64_t srcStride, const ShearGeometry& g, c
     ParallelRows(bands, kBand * int64_t(g.W2) * N, [&](int begin, int end) {
         std::vector<uint8_t> band(size_t(bandStep) * kBand);
         std::vector<uint8_t> tile(size_t(tileStep) * (kBand + kStrip + 2));
+        std::vector<uint8_t> segment(size_t(kStrip + 2) * N);
+        std::vector<uint8_t> outRow(size_t(g.W2) * N);
         for (int b = begin; b < end; ++b) {
             const int t0 = b * kBand, t1 = std::min(g.H2, t0 + kBand);
             for (int x0 = 0; x0 < g.W1; x0 += kStrip) {
@@ -408,17 +508,22 @@ void shearPlane(const uint8_t* src, int64_t srcStride, const ShearGeometry& g, c
                 const int cmin = std::min(ca, cb), cmax = std::max(ca, cb);
                 const int jlo = std::max(0, t0 - cmax - 1);
                 const int jhi = std::min(g.H - 1, t1 - 1 - cmin);
-                for (int j = jlo; j <= jhi; ++j)
-                    firstSegment<N>(tile.data() + (j - jlo) * tileStep, x0, x1, src + j * srcStride,
-                        g.W, rows[size_t(j)], bg);
+                for (int j = jlo; j <= jhi; ++j) {
+                    const Shift s = rows[size_t(j)];
+                    int lo = 0, hi = -1;
+                    segmentSource(x0, x1, g.W, s, lo, hi);
+                    const uint8_t* in = hi >= lo ? source.read(j, lo, hi, segment) : nullptr;
+                    firstSegment<N>(tile.data() + (j - jlo) * tileStep, x0, x1, in, lo, g.W, s, bg);
+                }
                 secondStrip<N>(band.data() + x0 * N, bandStep, t0, t1, tile.data(), tileStep, jlo,
                     g.H, columns.data() + x0, x1 - x0, bg);
             }
             for (int t = t0; t < t1; ++t) {
                 Shift s = shiftFor(g.positive ? t * g.T : (g.H2 - t) * g.T, true);
                 s.C -= g.off2;
-                shearRow<N>(
-                    dst + t * dstStride, g.W2, band.data() + (t - t0) * bandStep, g.W1, s, bg);
+                uint8_t* out = result.row(t, outRow);
+                shearRow<N>(out, g.W2, band.data() + (t - t0) * bandStep, g.W1, s, bg);
+                result.done(t, out, g.W2);
             }
         }
     });
@@ -483,7 +588,9 @@ void RotatedSize(int width, int height, double c, int& newWidth, int& newHeight)
 
 void Rotate(TIEBitmap& bitmap, double angle, uint32_t background)
 {
-    if (angle == 0 || !std::isfinite(angle) || !turnable(bitmap))
+    if (angle == 0 || !std::isfinite(angle) || bitmap.IsEmpty())
+        return;
+    if (bitmap.PixelFormat() != ie24RGB && !bitmap.ConvertTo24Bit())
         return;
     // Thousandths of a degree, cut toward zero, then the remainder of a full turn.
     const int64_t a = int64_t(std::trunc(angle * 1000)) % 360000;
@@ -506,23 +613,21 @@ void Rotate(TIEBitmap& bitmap, double angle, uint32_t background)
     TIEBitmap result;
     if (!allocateLike(bitmap, result, g.W2, g.H2))
         return;
-    const bool three = bitmap.PixelFormat() == ie24RGB;
-    const uint8_t bgColour[3] = { BlueOf(background), GreenOf(background), RedOf(background) };
-    const uint8_t bgGrey[1] = { RedOf(background) };
-    if (three)
-        shearPlane<3>(
-            bitmap.Row(0), bitmap.RowLength(), g, bgColour, result.Row(0), result.RowLength());
-    else
-        shearPlane<1>(
-            bitmap.Row(0), bitmap.RowLength(), g, bgGrey, result.Row(0), result.RowLength());
+    const uint8_t bgColour[4] = { BlueOf(background), GreenOf(background), RedOf(background), 0 };
     if (const TIEBitmap* plane = matchingPlane(bitmap)) {
+        // Colour and alpha in one pass; the uncovered area is transparent.
         TIEBitmap& turned = result.AlphaPlane();
-        const uint8_t transparent[1] = { 0 };
         if (turned.IsEmpty())
             return;
-        shearPlane<1>(
-            plane->Row(0), plane->RowLength(), g, transparent, turned.Row(0), turned.RowLength());
+        shearPlane<4>(ColourAlphaRows { bitmap.Row(0), bitmap.RowLength(), plane->Row(0),
+                          plane->RowLength(), bitmap.Width() },
+            g, bgColour,
+            ColourAlphaOut {
+                result.Row(0), result.RowLength(), turned.Row(0), turned.RowLength() });
         turned.SyncOpaqueFlag();
+    } else {
+        shearPlane<3>(PlaneRows { bitmap.Row(0), bitmap.RowLength(), 3 }, g, bgColour,
+            PlaneOut { result.Row(0), result.RowLength() });
     }
     bitmap = std::move(result);
 }

@@ -7,8 +7,9 @@
 // - The raster is changed in place: its size, its pixels and its alpha plane (when it has one)
 //   are replaced. A new raster is built with the raster's own storage settings and moved in,
 //   so a failed allocation leaves the raster as it was.
-// - ie24RGB and ie8g rasters are turned as they are; any other format is converted to ie24RGB
-//   first. The alpha plane is turned by the same steps as the colour, with background 0.
+// - Rotate works on ie24RGB, quarter turns and flips on ie24RGB and ie8g; any other format is
+//   converted to ie24RGB first. The alpha plane is turned by the same steps as the colour, with
+//   background 0.
 // - Angles are degrees as doubles: positive turns counter-clockwise on screen.
 // - Rounding to the nearest integer takes halves to the even neighbour.
 

@@ -6,6 +6,7 @@
 #include "document/layer_view.h"
 #include "document/operation.h"
 
+#include <functional>
 #include <string>
 
 namespace borderlux {
@@ -40,6 +41,32 @@ inline bool SelectArea(TIELayerView& view, const ParamValues& v, std::string& er
         return false;
     }
     return true;
+}
+
+/// A command of the flattened photo's selection: the prepare step, then (SelectArea) `body` on
+/// the view and the selection removed. In the window the tool window's "Ok" runs it with no
+/// rectangle, on the user's selection.
+inline OperationDef AreaOperation(std::string command, std::string step, std::string help,
+    std::function<void(TIELayerView& view)> body)
+{
+    return {
+        .command = std::move(command),
+        .cliStep = std::move(step),
+        .help = std::move(help),
+        .params = AreaParams(),
+        .mode = OperationMode::Document,
+        .prepare = true,
+        .document =
+            [body = std::move(body)](
+                OperationTarget& target, const ParamValues& v, std::string& error) {
+                TIELayerView& view = target.View();
+                if (!SelectArea(view, v, error))
+                    return false;
+                body(view);
+                view.Deselect();
+                return true;
+            },
+    };
 }
 
 } // namespace borderlux

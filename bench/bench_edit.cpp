@@ -10,6 +10,7 @@
 //   bench_edit [--benchmark_filter=...]
 
 #include "adjust/rotate.h"
+#include "document/layer_view.h"
 #include "document/parallel_rows.h"
 
 #include <algorithm>
@@ -140,6 +141,21 @@ void BM_Rotate30(benchmark::State& state)
     });
 }
 
+// The Rotate command's step: the layer gets its alpha plane, and both planes turn.
+void BM_RotateCommand30(benchmark::State& state)
+{
+    TIEBitmap photo;
+    makePhoto(photo);
+    TIELayerView view;
+    view.Proc().SetAutoUndo(false);
+    timed(state, [&] {
+        state.PauseTiming();
+        view.LayerAt(0).Bitmap.Assign(photo);
+        state.ResumeTiming();
+        RotateCurrentLayer(view, 30, false, false);
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -147,5 +163,6 @@ BENCHMARK(BM_MemcpyFresh)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransposeInto)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnQuarter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate30)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateCommand30)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -38,7 +38,7 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target bench_core borderlux-cli --parallel 2 >/dev/null
+cmake --build "$build" --target bench_core bench_edit borderlux-cli --parallel 2 >/dev/null
 cli="$build/program/borderlux-cli"
 if [ ! -s "$JPG" ]; then
     BORDERLUX_BUILD_DIR="$build" BORDERLUX_BENCH_CACHE="$cache" "$root/bench/cli_bench.sh" 0 >/dev/null
@@ -59,13 +59,13 @@ names=(
     "ImageMagick -rotate 90"
 )
 declare -A job=(
-    ["borderlux rotate 30, 1 thread"]="BORDERLUX_THREADS=1 '$cli' '$IN' --rotate 30 '$OUT'"
+    ["borderlux rotate 30, 1 thread"]="env BORDERLUX_THREADS=1 '$cli' '$IN' --rotate 30 '$OUT'"
     ["borderlux rotate 30"]="'$cli' '$IN' --rotate 30 '$OUT'"
-    ["vips rotate 30, 1 thread"]="VIPS_CONCURRENCY=1 vips rotate '$IN' '$OUT' 30"
+    ["vips rotate 30, 1 thread"]="env VIPS_CONCURRENCY=1 vips rotate '$IN' '$OUT' 30"
     ["vips rotate 30"]="vips rotate '$IN' '$OUT' 30"
     ["ImageMagick -rotate 30"]="/usr/bin/convert '$IN' -rotate 30 '$OUT'"
-    ["borderlux rotate-right, 1 thread"]="BORDERLUX_THREADS=1 '$cli' '$IN' --rotate-right '$OUT'"
-    ["vips rot d90, 1 thread"]="VIPS_CONCURRENCY=1 vips rot '$IN' '$OUT' d90"
+    ["borderlux rotate-right, 1 thread"]="env BORDERLUX_THREADS=1 '$cli' '$IN' --rotate-right '$OUT'"
+    ["vips rot d90, 1 thread"]="env VIPS_CONCURRENCY=1 vips rot '$IN' '$OUT' d90"
     ["ImageMagick -rotate 90"]="/usr/bin/convert '$IN' -rotate 90 '$OUT'"
 )
 # The line each job is compared with.
@@ -118,6 +118,12 @@ step_ms() {
 }
 memcpy_ms="$("$build/bench/bench_core" --benchmark_filter='BM_Memcpy' --benchmark_format=csv 2>/dev/null \
     | awk -F, '/BM_Memcpy/ { f = $5 == "ms" ? 1 : $5 == "us" ? 1e-3 : $5 == "ns" ? 1e-6 : 1e3; print $3 * f }')"
+echo
+echo "In-process, one thread (bench_edit; processor time of the thread, as a multiple of one"
+echo "memcpy of the raster into memory written before, and into newly allocated memory):"
+"$build/bench/bench_edit" --benchmark_filter='/1$|Memcpy' --benchmark_min_time=2 2>/dev/null \
+    | awk '/^BM_/ { cpu = $4; for (i = 1; i <= NF; ++i) if ($i ~ /^cpu_x_memcpy=/) { split($i, a, "="); x = a[2] }
+                   printf "  %-24s cpu %8s ms  %s x memcpy\n", $1, cpu, x; x = "" }'
 echo
 echo "Steps alone (borderlux-cli --timings, one thread); one memcpy of the raster: $memcpy_ms ms"
 printf '%-34s %10s %9s\n' "step" "ms" "x memcpy"

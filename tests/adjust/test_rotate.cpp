@@ -357,23 +357,35 @@ TEST(Rotate, ShearsMatchTheLiteralAlgorithm)
         { 2, 2, 44.9 },
         { 300, 170, 7.5 },
         { 170, 300, -179.99 },
+        // Large enough for its bands to be split over the threads.
+        { 1000, 700, 30 },
     };
-    for (int threads : { 1, 3 }) {
-        SetWorkerThreadCount(threads);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " by "
-                + std::to_string(c.angle) + " threads " + std::to_string(threads));
-            TIEBitmap bmp;
-            randomWithAlpha(bmp, c.w, c.h, rng);
-            Plane colour = literalRotate(fromBitmap(bmp), c.angle, bg);
-            Plane alpha
-                = literalRotate(fromBitmap(*bmp.ExistingAlphaPlane()), c.angle, transparent);
-            Rotate(bmp, c.angle, kBackground);
-            EXPECT_EQ(differs(bmp, colour), "");
-            ASSERT_TRUE(bmp.HasAlphaPlane());
-            EXPECT_EQ(differs(*bmp.ExistingAlphaPlane(), alpha), "");
+    // With an alpha plane colour and alpha turn together as 4-byte pixels; without one the
+    // colour turns alone.
+    for (int threads : { 1, 3 })
+        for (bool withAlpha : { true, false }) {
+            SetWorkerThreadCount(threads);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " by "
+                    + std::to_string(c.angle) + " threads " + std::to_string(threads)
+                    + (withAlpha ? " with alpha" : ""));
+                TIEBitmap bmp;
+                if (withAlpha)
+                    randomWithAlpha(bmp, c.w, c.h, rng);
+                else
+                    MakeRandom(bmp, c.w, c.h, rng);
+                Plane colour = literalRotate(fromBitmap(bmp), c.angle, bg);
+                Plane alpha = withAlpha
+                    ? literalRotate(fromBitmap(*bmp.ExistingAlphaPlane()), c.angle, transparent)
+                    : Plane {};
+                Rotate(bmp, c.angle, kBackground);
+                EXPECT_EQ(differs(bmp, colour), "");
+                ASSERT_EQ(bmp.HasAlphaPlane(), withAlpha);
+                if (withAlpha) {
+                    EXPECT_EQ(differs(*bmp.ExistingAlphaPlane(), alpha), "");
+                }
+            }
         }
-    }
     SetWorkerThreadCount(0);
 }
 
