@@ -9,20 +9,20 @@
 //
 //   bench_edit [--benchmark_filter=...]
 
+#include "bench/bench_util.h"
+
 #include "adjust/rotate.h"
 #include "document/layer_view.h"
 #include "document/parallel_rows.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <random>
 #include <vector>
 
 using namespace borderlux;
+using namespace borderlux::bench;
 
 namespace {
 
@@ -32,33 +32,10 @@ constexpr int kH = 4000;
 double g_memcpySeconds = 0;
 double g_memcpyCpuSeconds = 0;
 
-double threadCpu()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void makePhoto(TIEBitmap& bmp)
 {
     bmp.SetPreferFileStorage(false);
-    bmp.Allocate(kW, kH, ie24RGB);
-    std::mt19937 rng(1);
-    for (int y = 0; y < kH; ++y) {
-        uint8_t* row = bmp.Row(y);
-        for (int x = 0; x < kW; ++x) {
-            const int n = int(rng() & 15);
-            row[3 * x] = uint8_t((x * 255 / kW + n) & 255);
-            row[3 * x + 1] = uint8_t((y * 255 / kH + n) & 255);
-            row[3 * x + 2] = uint8_t(((x + y) * 127 / (kW + kH) + 60 + n) & 255);
-        }
-    }
+    MakePhoto(bmp, kW, kH, 1);
 }
 
 // Times `body` per iteration (wall and this thread's processor time) and reports both as
@@ -67,36 +44,24 @@ template <class Body> void timed(benchmark::State& state, Body body)
 {
     SetWorkerThreadCount(int(state.range(0)));
     double wall = 0;
-    const double c0 = threadCpu();
+    const double c0 = ThreadCpu();
     for (auto _ : state) {
-        const double t0 = now();
+        const double t0 = Now();
         body();
-        wall += now() - t0;
+        wall += Now() - t0;
     }
     const double n = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["ms"] = wall / n * 1e3;
     if (g_memcpySeconds > 0)
         state.counters["x_memcpy"] = wall / n / g_memcpySeconds;
     if (g_memcpyCpuSeconds > 0 && state.range(0) == 1)
-        state.counters["cpu_x_memcpy"] = (threadCpu() - c0) / n / g_memcpyCpuSeconds;
+        state.counters["cpu_x_memcpy"] = (ThreadCpu() - c0) / n / g_memcpyCpuSeconds;
     SetWorkerThreadCount(0);
 }
 
 void BM_Memcpy(benchmark::State& state)
 {
-    const size_t bytes = size_t(kW) * kH * 3;
-    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-    double total = 0;
-    const double c0 = threadCpu();
-    for (auto _ : state) {
-        const double t0 = now();
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::ClobberMemory();
-        total += now() - t0;
-    }
-    const double n = double(state.iterations());
-    g_memcpySeconds = total / n;
-    g_memcpyCpuSeconds = (threadCpu() - c0) / n;
+    TimeMemcpy(state, kW, kH, g_memcpySeconds, g_memcpyCpuSeconds);
     state.counters["ms"] = g_memcpySeconds * 1e3;
 }
 

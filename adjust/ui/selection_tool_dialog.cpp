@@ -31,7 +31,7 @@ void StartAreaSelection(TImgVect& view)
 
 TSelectionToolWindow::TSelectionToolWindow(const OperationHost& host, const OperationDef& def,
     const QString& objectName, const QString& firstLine)
-    : TToolWindow(host.parent, 199, 90, true)
+    : TEditToolWindow(host.parent, 199, 90, true)
     , m_host(host)
     , m_def(def)
 {

@@ -14,8 +14,8 @@
 // Each use makes a new window; each window acts on the view's selection when its button is
 // clicked.
 
+#include "adjust/ui/edit_tool_window.h"
 #include "adjust/ui/operation_dialog.h"
-#include "adjust/ui/tool_window.h"
 
 class QLabel;
 class QPushButton;
@@ -29,7 +29,7 @@ namespace borderlux {
 /// animated, sizeable, moveable and marking the outside.
 void StartAreaSelection(TImgVect& view);
 
-class TSelectionToolWindow : public TToolWindow {
+class TSelectionToolWindow : public TEditToolWindow {
     Q_OBJECT
 public:
     /// `firstLine` is the instruction above "Then click button [Ok]".

@@ -9,7 +9,7 @@
 namespace borderlux {
 
 TfrmTrans::TfrmTrans(const OperationHost& host, const OperationDef& def)
-    : TToolWindow(host.parent, 245, 80, false)
+    : TEditToolWindow(host.parent, 245, 80, false)
     , m_host(host)
     , m_def(def)
 {

@@ -6,8 +6,8 @@
 // current at that moment, and the view repaints. "Ok" and the close box hide the window; it
 // stays until the program ends, and each use of the command makes another one.
 
+#include "adjust/ui/edit_tool_window.h"
 #include "adjust/ui/operation_dialog.h"
-#include "adjust/ui/tool_window.h"
 
 class QLabel;
 class QPushButton;
@@ -15,7 +15,7 @@ class QSlider;
 
 namespace borderlux {
 
-class TfrmTrans : public TToolWindow {
+class TfrmTrans : public TEditToolWindow {
     Q_OBJECT
 public:
     TfrmTrans(const OperationHost& host, const OperationDef& def);

@@ -4,46 +4,25 @@
 # Pictures are binary PPMs, so every pixel can be checked.
 #   test_edit_cli.sh path/to/borderlux-cli
 set -euo pipefail
+source "$(dirname "$0")/../util/test_util.sh"
 cli="$1"
 work="$(mktemp -d "${TMPDIR:-/tmp}/borderlux-edit-cli.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
-# ppm FILE W H: pixel (x, y) is red x, green y, blue 7. redeye FILE: 20 x 10 of (200, 50, 50).
+# in.ppm: pixel (x, y) is red x, green y, blue 7; square.ppm: 100 x 100 of grey 90; red.ppm:
+# 20 x 10 of (200, 50, 50).
+coded_ppm "$work/in.ppm" 64 48
 python3 - "$work" <<'PY'
 import sys
 d = sys.argv[1]
 def ppm(name, w, h, px):
     with open(f"{d}/{name}", "wb") as f:
         f.write(b"P6\n%d %d\n255\n" % (w, h))
-        f.write(bytes(v for y in range(h) for x in range(w) for v in px(x, y)))
-ppm("in.ppm", 64, 48, lambda x, y: (x, y, 7))
-ppm("square.ppm", 100, 100, lambda x, y: (90, 90, 90))
-ppm("red.ppm", 20, 10, lambda x, y: (200, 50, 50))
+        f.write(bytes(px) * (w * h))
+ppm("square.ppm", 100, 100, (90, 90, 90))
+ppm("red.ppm", 20, 10, (200, 50, 50))
 PY
 
-# The header of a binary PPM is four words, and exactly one whitespace byte follows the last;
-# the pixels may start with bytes that look like whitespace.
-pixel() { # FILE X Y -> "r g b"
-    python3 - "$@" <<'PY'
-import re, sys
-data = open(sys.argv[1], "rb").read()
-m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-w = int(m.group(1)); x = int(sys.argv[2]); y = int(sys.argv[3])
-o = m.end() + 3 * (y * w + x)
-print(data[o], data[o + 1], data[o + 2])
-PY
-}
-size() {
-    python3 -c 'import re, sys; m = re.match(rb"P6\s+(\d+)\s+(\d+)", open(sys.argv[1], "rb").read()); print(int(m.group(1)), int(m.group(2)))' "$1"
-}
-expect() { # what actual expected
-    [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-}
 same() { # what file file
     cmp -s "$2" "$3" || fail "$1: $2 and $3 differ"
 }
@@ -131,8 +110,4 @@ bad "--crop: the rectangle 100,100 - 120,120 lies outside the 64 x 48 photo" --c
 bad "--redeye needs 4 parameter(s)" --redeye 1 2
 bad "--transparency: transparency '256' is not an integer from 0 to 255" --transparency 256
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all edit step checks passed"
+finish "all edit step checks passed"

@@ -4,22 +4,22 @@
 #include "adjust/crop.h"
 #include "adjust/red_eye.h"
 #include "document/layer_view.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <gtest/gtest.h>
 
 using namespace borderlux;
-using namespace borderlux::testutil;
+using namespace borderlux::test;
 
 namespace {
 
-struct Rgb {
+struct Colour {
     int r, g, b;
 };
 
-TRGB bgr(Rgb c)
+TRGB bgr(Colour c)
 {
-    return { uint8_t(c.b), uint8_t(c.g), uint8_t(c.r) };
+    return Rgb(uint8_t(c.r), uint8_t(c.g), uint8_t(c.b));
 }
 
 } // namespace
@@ -27,7 +27,7 @@ TRGB bgr(Rgb c)
 TEST(RedEye, WorkedPixels)
 {
     struct Case {
-        Rgb in, out;
+        Colour in, out;
     } cases[] = {
         { { 255, 0, 0 }, { 0, 0, 0 } }, // s = 1, q = 0 -> 0.5, r = 127.5, m = 0
         { { 200, 50, 50 }, { 0, 38, 25 } }, // r = 2, m = 0.025
@@ -71,7 +71,7 @@ TEST(RedEye, OnlyTheSelectedPixelsChange)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x) {
             const bool selected = mask.Row(y)[x] != 0;
-            EXPECT_TRUE(SameTriple(
+            EXPECT_TRUE(SameColour(
                 view.Bitmap().ReadRGB(x, y), selected ? bgr({ 0, 38, 25 }) : bgr({ 200, 50, 50 })))
                 << x << "," << y;
         }
@@ -81,7 +81,7 @@ TEST(Crop, CutsToTheSelectionFillingWhatTheMaskLeavesOut)
 {
     TIELayerView view;
     view.SetBackground(RGBColor(1, 2, 3));
-    Make24(view.LayerAt(0).Bitmap, 12, 9, Coded);
+    MakeRaster(view.LayerAt(0).Bitmap, 12, 9, Coded);
     // A mask selecting an L shape in 3..6 x 2..4: the corner (6, 2) left out.
     TIEBitmap mask;
     mask.Allocate(12, 9, ie8g);
@@ -94,9 +94,9 @@ TEST(Crop, CutsToTheSelectionFillingWhatTheMaskLeavesOut)
     const TIEBitmap& out = view.Bitmap();
     ASSERT_EQ(out.Width(), 4);
     ASSERT_EQ(out.Height(), 3);
-    EXPECT_TRUE(SameTriple(out.ReadRGB(0, 0), Coded(3, 2)));
-    EXPECT_TRUE(SameTriple(out.ReadRGB(3, 2), Coded(6, 4)));
-    EXPECT_TRUE(SameTriple(out.ReadRGB(3, 0), { 3, 2, 1 })); // background
+    EXPECT_TRUE(SameColour(out.ReadRGB(0, 0), Coded(3, 2)));
+    EXPECT_TRUE(SameColour(out.ReadRGB(3, 2), Coded(6, 4)));
+    EXPECT_TRUE(SameColour(out.ReadRGB(3, 0), Rgb(1, 2, 3))); // background
     EXPECT_FALSE(out.HasAlphaPlane());
     EXPECT_TRUE(out.PlatformBitmapStorage()); // still a layer's raster
 }
@@ -106,7 +106,7 @@ TEST(Crop, AlphaStaysOnlyWhereItIsNotAllOpaque)
     for (bool transparentInside : { false, true }) {
         SCOPED_TRACE(transparentInside);
         TIELayerView view;
-        Make24(view.LayerAt(0).Bitmap, 8, 8, Coded);
+        MakeRaster(view.LayerAt(0).Bitmap, 8, 8, Coded);
         TIEBitmap& photo = view.LayerAt(0).Bitmap;
         photo.WriteAlpha(0, 0, 0); // outside the rectangle
         if (transparentInside)
@@ -127,7 +127,7 @@ TEST(Crop, AlphaStaysOnlyWhereItIsNotAllOpaque)
 TEST(Crop, WithoutASelectionNothingIsCutButTheViewIsTold)
 {
     TIELayerView view;
-    Make24(view.LayerAt(0).Bitmap, 5, 4, Coded);
+    MakeRaster(view.LayerAt(0).Bitmap, 5, 4, Coded);
     int told = 0;
     view.OnChange = [&] { ++told; };
     CropSel(view);
@@ -137,10 +137,10 @@ TEST(Crop, WithoutASelectionNothingIsCutButTheViewIsTold)
     // A selection made before the photo shrank is cut to what is left.
     view.SelectRect(2, 1, 4, 3);
     TIEBitmap smaller;
-    Make24(smaller, 3, 4, Coded);
+    MakeRaster(smaller, 3, 4, Coded);
     view.LayerAt(0).Bitmap.Assign(smaller);
     CropSel(view);
     EXPECT_EQ(view.Bitmap().Width(), 1);
     EXPECT_EQ(view.Bitmap().Height(), 3);
-    EXPECT_TRUE(SameTriple(view.Bitmap().ReadRGB(0, 0), Coded(2, 1)));
+    EXPECT_TRUE(SameColour(view.Bitmap().ReadRGB(0, 0), Coded(2, 1)));
 }

@@ -4,7 +4,7 @@
 
 #include "adjust/rotate.h"
 #include "document/parallel_rows.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace borderlux;
-using namespace borderlux::testutil;
+using namespace borderlux::test;
 
 namespace {
 
@@ -228,7 +228,7 @@ TEST(Rotate, QuarterTurnsCopyPixelsExactly)
         return TRGB { uint8_t(x / 256 + 16 * (y / 256)), uint8_t(y % 256), uint8_t(x % 256) };
     };
     TIEBitmap photo;
-    Make24(photo, W, H, code);
+    MakeRaster(photo, W, H, code);
     // Where old pixel (x, y) lands for each angle: new size and the map new -> old.
     struct Case {
         double angle;
@@ -282,7 +282,7 @@ TEST(Rotate, QuarterTurnsCopyPixelsExactly)
         for (int y = 0; y < bmp.Height(); ++y)
             for (int x = 0; x < bmp.Width(); ++x) {
                 const auto [ox, oy] = c.old(x, y);
-                ASSERT_TRUE(SameTriple(bmp.ReadRGB(x, y), code(ox, oy))) << x << "," << y;
+                ASSERT_TRUE(SameColour(bmp.ReadRGB(x, y), code(ox, oy))) << x << "," << y;
             }
     }
 }
@@ -296,7 +296,7 @@ TEST(Rotate, RightThenLeftRestoresThePhotoAndItsPlane)
     Rotate(bmp, -90, kBackground); // Rotate-Right
     EXPECT_EQ(bmp.Width(), 77);
     // The top-left pixel goes to the top-right corner.
-    EXPECT_TRUE(SameTriple(bmp.ReadRGB(76, 0), photo.ReadRGB(0, 0)));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(76, 0), photo.ReadRGB(0, 0)));
     Rotate(bmp, -270, kBackground); // Rotate-Left
     EXPECT_EQ(DiffBytes(bmp, photo), 0);
     ASSERT_TRUE(bmp.HasAlphaPlane());
@@ -304,7 +304,7 @@ TEST(Rotate, RightThenLeftRestoresThePhotoAndItsPlane)
     EXPECT_FALSE(bmp.ExistingAlphaPlane()->FullyOpaque());
 
     Rotate(bmp, -270, kBackground); // Rotate-Left alone: the top-left pixel to the bottom-left
-    EXPECT_TRUE(SameTriple(bmp.ReadRGB(0, 130), photo.ReadRGB(0, 0)));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(0, 130), photo.ReadRGB(0, 0)));
 }
 
 TEST(Rotate, TiledQuarterTurnMatchesTheStraightforwardOneOnEveryShape)
@@ -400,11 +400,11 @@ TEST(Rotate, UncoveredCornersHoldTheBackgroundAndNoAlpha)
     const int w = bmp.Width(), h = bmp.Height();
     for (auto [x, y] : { std::pair { 0, 0 }, { w - 1, 0 }, { 0, h - 1 }, { w - 1, h - 1 } }) {
         SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-        EXPECT_TRUE(SameTriple(bmp.ReadRGB(x, y), { 30, 200, 10 }));
+        EXPECT_TRUE(SameColour(bmp.ReadRGB(x, y), Rgb(10, 200, 30)));
         EXPECT_EQ(plane.Row(y)[x], 0);
     }
     // The centre is the photo, opaque.
-    EXPECT_TRUE(SameTriple(bmp.ReadRGB(w / 2, h / 2), { 90, 90, 90 }));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(w / 2, h / 2), { 90, 90, 90 }));
     EXPECT_EQ(plane.Row(h / 2)[w / 2], 255);
 }
 
@@ -418,7 +418,7 @@ TEST(Rotate, WholeShiftsAndEqualNeighboursKeepPixelValues)
     Rotate(bmp, 30, kBackground);
     for (int y = 40; y < 100; ++y)
         for (int x = 40; x < 100; ++x)
-            ASSERT_TRUE(SameTriple(bmp.ReadRGB(x, y), { 77, 140, 201 })) << x << "," << y;
+            ASSERT_TRUE(SameColour(bmp.ReadRGB(x, y), { 77, 140, 201 })) << x << "," << y;
 }
 
 TEST(Rotate, NothingHappensToEmptyRastersOrAtZero)
@@ -443,13 +443,13 @@ TEST(Rotate, NothingHappensToEmptyRastersOrAtZero)
 TEST(Flip, MirrorsRowsOrTheirOrderWithThePlane)
 {
     TIEBitmap bmp;
-    Make24(bmp, 5, 3, Coded);
+    MakeRaster(bmp, 5, 3, Coded);
     bmp.WriteAlpha(0, 0, 9);
     Flip(bmp, TFlipDirection::Horizontal);
-    EXPECT_TRUE(SameTriple(bmp.ReadRGB(0, 1), Coded(4, 1)));
-    EXPECT_TRUE(SameTriple(bmp.ReadRGB(2, 2), Coded(2, 2)));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(0, 1), Coded(4, 1)));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(2, 2), Coded(2, 2)));
     EXPECT_EQ(bmp.ReadAlpha(4, 0), 9);
     Flip(bmp, TFlipDirection::Vertical);
-    EXPECT_TRUE(SameTriple(bmp.ReadRGB(0, 0), Coded(4, 2)));
+    EXPECT_TRUE(SameColour(bmp.ReadRGB(0, 0), Coded(4, 2)));
     EXPECT_EQ(bmp.ReadAlpha(4, 2), 9);
 }

@@ -14,6 +14,7 @@
 #include "app/photo/photo_document.h"
 #include "platform/ui/img_vect.h"
 #include "platform/ui/previews.h"
+#include "tests/util/test_util.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,13 +59,10 @@ void click(QWidget& w, const char* button)
     b->click();
 }
 
-// Pixel (x, y) holds red x, green y, blue 7 (both below 256).
+// Pixel (x, y) holds red x, green y, blue 7 (x and y below 256 where a test reads them).
 void coded(TIEBitmap& bmp, int w, int h)
 {
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y) = TRGB { 7, uint8_t(y), uint8_t(x) };
+    test::MakeRaster(bmp, w, h, test::Coded);
 }
 
 bool isPixel(const TIEBitmap& bmp, int x, int y, int r, int g, int b)
@@ -133,7 +131,7 @@ class TestEditDialogs : public QObject {
     void closeToolWindows()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TToolWindow*>(w))
+            if (qobject_cast<TEditToolWindow*>(w))
                 delete w;
     }
 

@@ -38,16 +38,19 @@ with open(sys.argv[1], "wb") as f:
 PY
 }
 
+# The header of a binary PPM is four words with exactly one whitespace byte after the last;
+# the pixels that follow may begin with bytes that look like whitespace (10, 32...).
 pixel() { # file x y
     python3 - "$@" <<'PY'
-import sys
-parts = open(sys.argv[1], "rb").read().split(maxsplit=4)
-w = int(parts[1]); x = int(sys.argv[2]); y = int(sys.argv[3])
-o = 3 * (y * w + x)
-print(parts[4][o], parts[4][o + 1], parts[4][o + 2])
+import re, sys
+data = open(sys.argv[1], "rb").read()
+m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+w = int(m.group(1)); x = int(sys.argv[2]); y = int(sys.argv[3])
+o = m.end() + 3 * (y * w + x)
+print(data[o], data[o + 1], data[o + 2])
 PY
 }
 
 size() { # file
-    python3 -c 'import sys; p = open(sys.argv[1], "rb").read().split(maxsplit=3); print(p[1].decode(), p[2].decode())' "$1"
+    python3 -c 'import re, sys; m = re.match(rb"P6\s+(\d+)\s+(\d+)", open(sys.argv[1], "rb").read()); print(int(m.group(1)), int(m.group(2)))' "$1"
 }
