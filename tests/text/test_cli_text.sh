@@ -94,8 +94,10 @@ check_error "unknown alignment 'middle'" --text 1 2 3 4 x --align middle
 check_error "colour 'red' is not a colour RRGGBB" --text 1 2 3 4 x --color red
 [ ! -e "$work/bad.ppm" ] || fail "a refused run wrote its output"
 
-# --help shows the step with its options.
-"$cli" --help | grep -q -- '--text X1 Y1 X2 Y2 TEXT \[--font FACE\] \[--size PT\] \[--color RRGGBB\]' ||
+# --help shows the step with its options. The text is read whole first: grep -q stops at the
+# match, and the rest of a long --help written into the closed pipe would fail the pipeline.
+"$cli" --help >"$work/help.txt"
+grep -q -- '--text X1 Y1 X2 Y2 TEXT \[--font FACE\] \[--size PT\] \[--color RRGGBB\]' "$work/help.txt" ||
     fail "--help lacks the text step's synopsis"
 
 finish "all text step checks passed"
