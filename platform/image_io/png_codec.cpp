@@ -4,6 +4,7 @@
 #include "platform/image_io/codecs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -64,7 +65,7 @@ std::string overlongChunk(const uint8_t* data, size_t size)
         if (uint64_t(length) + 4 > left) {
             std::string name;
             for (int i = 0; i < 4; ++i)
-                name += type[i] >= 0x20 && type[i] < 0x7F ? char(type[i]) : '?';
+                name += std::isalpha(type[i]) ? char(type[i]) : '?';
             return "the " + name + " chunk declares " + std::to_string(length) + " bytes, but only "
                 + std::to_string(left >= 4 ? left - 4 : 0) + " are left in the file";
         }
