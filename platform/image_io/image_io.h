@@ -118,9 +118,12 @@ struct WriteOptions {
 /// Writes bmp to path in the format of path's extension. The raster is written as 24-bit
 /// colour; PNG, TIFF and ICO keep an alpha plane that is not fully opaque. An empty path, an
 /// empty raster or an extension the writer cannot write writes nothing and fails.
-/// The file is written to a temporary file in the target's folder (".<name>.XXXXXX"), flushed
-/// to disk and renamed over the target only when complete, so a failed write leaves an existing
-/// file untouched and no temporary file behind. A replaced file keeps its permission bits; a
+/// The file is written to an unnamed temporary file in the target's folder (O_TMPFILE) and
+/// given the target's name only when complete (a replaced file's new contents are flushed to
+/// disk first), so a failed or killed write leaves an existing file untouched and nothing
+/// behind. A replacement takes a hidden name (".<name>.XXXXXX") for the moment between linking
+/// and renaming it over the target. File systems without unnamed files get the named temporary
+/// file ".<name>.XXXXXX" from the start, which a killed write leaves behind. A replaced file keeps its permission bits; a
 /// symbolic link is written through. The reason of a failure carries the system's error text.
 /// Formats: JPEG at jpegQuality (4:2:0), PNG (RGBA when there is transparency), BMP 24-bit,
 /// PPM/PXM P6, PGM P5 and PBM P4 (grey (21 R + 71 G + 8 B) div 100, 128 and above white),
