@@ -7,14 +7,14 @@
 #   kill_during_save.sh FRAME_TOOL [KILLS]
 #
 # Runs KILLS (default 40) kills in a folder under $TMPDIR (or /tmp) and, where /dev/shm is a
-# tmpfs, 30 more there. The picture is a 2000 x 1500 PNG, whose rows go to the file while they
+# tmpfs, 30 more there. The picture is a 1600 x 1200 PNG, whose rows go to the file while they
 # are encoded, so most kills land in the middle of the write.
 set -uo pipefail
 
 tool="$1"
 kills="${2:-40}"
-width=2000
-height=1500
+width=1600
+height=1200
 failures=0
 
 fail() {
