@@ -69,6 +69,8 @@ uint32_t be32(const uint8_t* p)
 // the file first; empty when all fit.
 std::string icnsLengthFault(const uint8_t* data, size_t size)
 {
+    if (size < 8)
+        return "the file ends inside its header";
     size_t pos = 8;
     while (size - pos >= 8) {
         const uint32_t length = be32(data + pos + 4);

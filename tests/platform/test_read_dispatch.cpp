@@ -105,6 +105,8 @@ TEST(ImageRead, QtPathRefusesOverlongIconsAndFormatsItDoesNotRead)
             "table of contents declares an icon of 1073741824 bytes" },
         { icns({ { "ic07", 0x7FFFFFF0u } }), ImageFormat::Tiff,
             "an icon block declares 2147483632 bytes" },
+        { { 'i', 'c', 'n', 's', 0, 0, 0 }, ImageFormat::Unknown,
+            "the file ends inside its header" },
         { std::vector<uint8_t>(svg.begin(), svg.end()), ImageFormat::Tiff,
             "cannot read svg files" },
     };
