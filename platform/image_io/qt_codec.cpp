@@ -93,6 +93,29 @@ std::string icnsLengthFault(const uint8_t* data, size_t size)
     return {};
 }
 
+// Qt's Targa reader neither tells its size before reading nor stops at the end of the data:
+// it allocates the declared picture and reads it pixel by pixel, so a 40-byte file declaring
+// 6000 x 16000 pixels kept it busy for seconds. The size is checked here, and an uncompressed
+// picture (the only kind Qt reads) must be in the file whole.
+ImageIOResult tgaFault(const uint8_t* data, size_t size, const ReadOptions& options)
+{
+    if (size < 18)
+        return ImageIOResult::failure("not a readable Targa file: the file ends inside its header");
+    const int64_t w = data[12] | (data[13] << 8), h = data[14] | (data[15] << 8);
+    if (!SizeAllowed(w, h, options))
+        return ImageIOResult::failure(TooLargeReason(w, h, options));
+    const int type = data[2];
+    if (type == 1 || type == 2 || type == 3) {
+        const uint64_t mapBytes
+            = data[1] ? uint64_t(data[5] | (data[6] << 8)) * ((data[7] + 7) / 8) : 0;
+        const uint64_t needed
+            = 18 + uint64_t(data[0]) + mapBytes + uint64_t(w) * uint64_t(h) * ((data[16] + 7) / 8);
+        if (needed > size)
+            return ImageIOResult::failure("not a readable Targa file: truncated pixel data");
+    }
+    return ImageIOResult::success();
+}
+
 } // namespace
 
 ImageIOResult ReadWithQt(const uint8_t* data, size_t size, std::string_view ext, TIEBitmap& bmp,
@@ -125,6 +148,9 @@ ImageIOResult ReadWithQt(const uint8_t* data, size_t size, std::string_view ext,
     if (format == "icns")
         if (const std::string fault = icnsLengthFault(data, size); !fault.empty())
             return ImageIOResult::failure("not a readable ICNS file: " + fault);
+    if (format == "tga")
+        if (ImageIOResult fault = tgaFault(data, size, options); !fault)
+            return fault;
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(options.applyExifOrientation);

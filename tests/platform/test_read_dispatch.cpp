@@ -75,8 +75,10 @@ TEST(ImageRead, QtFormatsAreRefusedAboveThePixelLimitAtOnce)
 }
 
 // Through Qt's plugins: an ICNS file whose table of contents or icon block declares more than
-// the file holds is refused before Qt's reader sizes a buffer by it, and formats this program
-// does not read through Qt are refused even when a plugin would claim them.
+// the file holds is refused before Qt's reader sizes a buffer by it, a Targa file declaring more
+// than the pixel limit or more pixels than it holds before Qt's reader allocates and walks them,
+// and formats this program does not read through Qt are refused even when a plugin would claim
+// them.
 TEST(ImageRead, QtPathRefusesOverlongIconsAndFormatsItDoesNotRead)
 {
     auto be32 = [](uint32_t v) {
@@ -107,6 +109,14 @@ TEST(ImageRead, QtPathRefusesOverlongIconsAndFormatsItDoesNotRead)
             "an icon block declares 2147483632 bytes" },
         { { 'i', 'c', 'n', 's', 0, 0, 0 }, ImageFormat::Unknown,
             "the file ends inside its header" },
+        // Targa: 6149 x 16416 pixels declared in a 21-byte file (found by fuzzing: Qt read it
+        // pixel by pixel for seconds), 65535 x 65535 pixels, and a small picture cut short.
+        { { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x05, 0x18, 0x20, 0x40, 24, 0x20, 1, 2, 3 },
+            ImageFormat::Tga, "truncated pixel data" },
+        { { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 24, 0x20, 1, 2, 3 },
+            ImageFormat::Tga, "the image is too large (65535 x 65535 pixels" },
+        { { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 10, 0, 24, 0x20, 1, 2, 3 }, ImageFormat::Tga,
+            "truncated pixel data" },
         { std::vector<uint8_t>(svg.begin(), svg.end()), ImageFormat::Tiff,
             "cannot read svg files" },
     };
