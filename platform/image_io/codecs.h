@@ -148,6 +148,10 @@ ImageIOResult WriteWithQt(ByteSink& sink, const TIEBitmap& bmp, const char* form
 /// True when Qt has a plugin writing format.
 bool QtCanWrite(const char* format);
 
+/// WriteImage writes through an unnamed temporary file where the file system allows (the
+/// default); false makes it use the named temporary file everywhere (for tests).
+void SetUnnamedTemporaryFiles(bool use);
+
 /// True when bmp has an alpha plane with a byte below 255 (FullyOpaque may be stale).
 bool HasTransparency(const TIEBitmap& bmp);
 

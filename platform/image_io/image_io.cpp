@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -336,6 +337,150 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+bool g_unnamedTemporaryFiles = true;
+
+// Encodes the picture into the open temporary file fd and makes it ready to take the target's
+// place: flushed, with the old file's permission bits (and owner where we may), and, when it
+// replaces a file, on disk.
+ImageIOResult encodeInto(int fd, const TIEBitmap& bmp, const PhotoMetadata& metadata,
+    std::string_view ext, ImageFormat format, const WriteOptions& options, bool replacing,
+    const struct stat& old)
+{
+    FileSink sink(fd);
+    ImageIOResult result;
+    try {
+        // The encoders read 24-bit rows; other formats are converted on a copy.
+        TIEBitmap converted;
+        const TIEBitmap* source = &bmp;
+        if (bmp.PixelFormat() != ie24RGB) {
+            converted.Assign(bmp);
+            if (!converted.ConvertTo24Bit())
+                return ImageIOResult::failure("out of memory");
+            source = &converted;
+        }
+        if (metadata.IsEmpty() || !imageio::CarriesMetadata(format)) {
+            result = encode(sink, *source, ext, format, options);
+        } else if (format == ImageFormat::Jpeg || format == ImageFormat::Png) {
+            // The metadata's segments are made apart from the picture and spliced in behind
+            // the header as the encoder streams, so the picture is never copied for them.
+            std::string warning;
+            imageio::SpliceSink splice(sink,
+                imageio::MetadataSegments(
+                    format, metadata, source->Width(), source->Height(), warning));
+            result = encode(splice, *source, ext, format, options);
+            splice.finish();
+            if (result && !warning.empty())
+                result.reason += (result.reason.empty() ? "" : "; ") + warning;
+        } else {
+            // exiv2 edits whole files, so this picture is encoded into memory first.
+            imageio::MemorySink encoded;
+            result = encode(encoded, *source, ext, format, options);
+            if (result && encoded.failed())
+                result = ImageIOResult::failure(encoded.error());
+            if (result)
+                imageio::WriteWithMetadata(sink, encoded.bytes, format, metadata, source->Width(),
+                    source->Height(), result.reason);
+        }
+    } catch (const std::bad_alloc&) {
+        result = ImageIOResult::failure("out of memory");
+    }
+    if (!result)
+        return ImageIOResult::failure(
+            result.reason.empty() ? "cannot encode the picture" : result.reason);
+    sink.flush();
+    if (sink.failed())
+        return ImageIOResult::failure(sink.error());
+    if (::fchmod(fd, replacing ? (old.st_mode & 07777) : newFileMode()) != 0)
+        return ImageIOResult::failure(errnoText(errno));
+    if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Keep the owner where we may (root, or our own group); otherwise the new owner is us.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)!::fchown(fd, uid_t(-1), old.st_gid);
+    }
+    // Replacing a file: its new contents must be on disk before they become the only copy, or a
+    // crash could leave neither picture. A new file has nothing to lose, and waiting for the
+    // disk would be most of a small save's time.
+    if (replacing && ::fsync(fd) != 0)
+        return ImageIOResult::failure(errnoText(errno));
+    return result;
+}
+
+// Gives the unnamed file fd the name path; false with errno set when it cannot.
+bool linkUnnamed(int fd, const std::string& path)
+{
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // Without the right to link by descriptor, the descriptor's entry in /proc still works.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Six random letters and digits for a temporary name.
+std::string randomSuffix()
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 generator { std::random_device {}() };
+    std::uniform_int_distribution<int> pick(0, int(sizeof kChars) - 2);
+    std::string out(6, 'x');
+    for (char& c : out)
+        c = kChars[pick(generator)];
+    return out;
+}
+
+// Writes through an unnamed temporary file in the target's folder (O_TMPFILE): a write that is
+// killed or fails leaves nothing behind, since the file only gets a name once it is complete.
+// A new file is linked in under its name at once. Linux cannot link a file over an existing
+// one, so a replacement is linked under a hidden name and renamed over the target straight
+// away; only a kill between those two calls can leave the hidden name behind. cannotLink is set
+// when the folder has no unnamed files or they cannot be linked, before anything is in place.
+ImageIOResult writeThroughUnnamedFile(const TIEBitmap& bmp, const PhotoMetadata& metadata,
+    const WriteOptions& options, std::string_view ext, ImageFormat format,
+    const std::string& folder, const std::string& target, const std::string& hiddenPrefix,
+    bool exists, const struct stat& old, bool& cannotLink)
+{
+    cannotLink = false;
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        cannotLink = true; // not supported here, or the named way gives the same error
+        return ImageIOResult::failure(errnoText(errno));
+    }
+    ImageIOResult result = encodeInto(fd, bmp, metadata, ext, format, options, exists, old);
+    if (!result) {
+        ::close(fd);
+        return result;
+    }
+    bool linked = !exists && linkUnnamed(fd, target);
+    if (!linked && (exists || errno == EEXIST)) {
+        // Replacing (or the target appeared meanwhile): a hidden name, then the rename.
+        std::string hidden;
+        for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+            hidden = hiddenPrefix + randomSuffix();
+            linked = linkUnnamed(fd, hidden);
+            if (!linked && errno != EEXIST)
+                break;
+        }
+        if (linked && ::rename(hidden.c_str(), target.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(hidden.c_str());
+            ::close(fd);
+            return ImageIOResult::failure(errnoText(error));
+        }
+    }
+    if (!linked) {
+        const int error = errno;
+        ::close(fd);
+        // Links refused as such (no right to link by descriptor, no /proc): the named way.
+        cannotLink = error == EPERM || error == ENOENT || error == EACCES || error == EINVAL
+            || error == EOPNOTSUPP || error == EXDEV;
+        return ImageIOResult::failure(errnoText(error));
+    }
+    if (::close(fd) != 0)
+        return ImageIOResult::failure(errnoText(errno));
+    return result;
+}
+
 } // namespace
 
 std::string LowerExtension(std::string_view path)
@@ -543,73 +688,27 @@ ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp, const Wr
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (name.empty())
         return ImageIOResult::failure("no file name");
-    std::string temp
-        = (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
+    const std::string hiddenPrefix
+        = (slash == std::string::npos ? std::string() : folder) + "." + name + ".";
+    if (g_unnamedTemporaryFiles) {
+        bool cannotLink = false;
+        ImageIOResult result = writeThroughUnnamedFile(bmp, metadata, options, ext, format, folder,
+            target, hiddenPrefix, exists, st, cannotLink);
+        if (!cannotLink)
+            return result;
+        // Here unnamed files can be made but not given a name: write again the named way.
+    }
+
+    std::string temp = hiddenPrefix + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return ImageIOResult::failure(errnoText(errno));
-
-    auto discard = [&](std::string why) {
+    ImageIOResult result = encodeInto(fd, bmp, metadata, ext, format, options, exists, st);
+    if (!result) {
         ::close(fd);
         ::unlink(temp.c_str());
-        return ImageIOResult::failure(std::move(why));
-    };
-
-    FileSink sink(fd);
-    ImageIOResult result;
-    try {
-        // The encoders read 24-bit rows; other formats are converted on a copy.
-        TIEBitmap converted;
-        const TIEBitmap* source = &bmp;
-        if (bmp.PixelFormat() != ie24RGB) {
-            converted.Assign(bmp);
-            if (!converted.ConvertTo24Bit())
-                return discard("out of memory");
-            source = &converted;
-        }
-        if (metadata.IsEmpty() || !imageio::CarriesMetadata(format)) {
-            result = encode(sink, *source, ext, format, options);
-        } else if (format == ImageFormat::Jpeg || format == ImageFormat::Png) {
-            // The metadata's segments are made apart from the picture and spliced in behind
-            // the header as the encoder streams, so the picture is never copied for them.
-            std::string warning;
-            imageio::SpliceSink splice(sink,
-                imageio::MetadataSegments(
-                    format, metadata, source->Width(), source->Height(), warning));
-            result = encode(splice, *source, ext, format, options);
-            splice.finish();
-            if (result && !warning.empty())
-                result.reason += (result.reason.empty() ? "" : "; ") + warning;
-        } else {
-            // exiv2 edits whole files, so this picture is encoded into memory first.
-            imageio::MemorySink encoded;
-            result = encode(encoded, *source, ext, format, options);
-            if (result && encoded.failed())
-                result = ImageIOResult::failure(encoded.error());
-            if (result)
-                imageio::WriteWithMetadata(sink, encoded.bytes, format, metadata, source->Width(),
-                    source->Height(), result.reason);
-        }
-    } catch (const std::bad_alloc&) {
-        result = ImageIOResult::failure("out of memory");
+        return result;
     }
-    if (!result)
-        return discard(result.reason.empty() ? "cannot encode the picture" : result.reason);
-    sink.flush();
-    if (sink.failed())
-        return discard(sink.error());
-    if (::fchmod(fd, exists ? (st.st_mode & 07777) : newFileMode()) != 0)
-        return discard(errnoText(errno));
-    if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
-        // Keep the owner where we may (root, or our own group); otherwise the new owner is us.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0)
-            (void)!::fchown(fd, uid_t(-1), st.st_gid);
-    }
-    // Replacing a file: its new contents must be on disk before the rename makes them the only
-    // copy, or a crash could leave neither picture. A new file has nothing to lose, and waiting
-    // for the disk would be most of a small save's time.
-    if (exists && ::fsync(fd) != 0)
-        return discard(errnoText(errno));
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
@@ -624,6 +723,11 @@ ImageIOResult WriteImage(const std::string& path, const TIEBitmap& bmp, const Wr
 }
 
 namespace imageio {
+
+void SetUnnamedTemporaryFiles(bool use)
+{
+    g_unnamedTemporaryFiles = use;
+}
 
 void MemorySink::write(const void* data, size_t size)
 {

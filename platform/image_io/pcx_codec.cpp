@@ -83,10 +83,17 @@ ImageIOResult ReadPcx(const uint8_t* data, size_t size, TIEBitmap& bmp, const Re
         palette[1] = { 255, 255, 255 };
     }
 
+    // Two bytes of run-length data give at most 63 bytes of lines, so a file shorter than the
+    // densest coding of its declared size cannot be that picture: a header declaring a huge one
+    // with next to nothing behind it is refused before anything of its size is allocated. Files
+    // cut off later still read, the rest black.
+    const size_t lineBytes = size_t(planes) * size_t(bytesPerLine);
+    if (uint64_t(end - (data + 128)) < uint64_t(lineBytes) * uint64_t(h) / 63 * 2)
+        return fail("too little pixel data for the declared size");
+
     std::string reason;
     if (!AllocateOutput(bmp, int(w), int(h), false, reason))
         return ImageIOResult::failure(reason);
-    const size_t lineBytes = size_t(planes) * size_t(bytesPerLine);
     std::vector<uint8_t> line(lineBytes);
     const uint8_t* p = data + 128;
     bool truncated = false;

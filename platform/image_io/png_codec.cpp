@@ -4,9 +4,12 @@
 #include "platform/image_io/codecs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <png.h>
+#include <string>
 #include <vector>
 
 namespace borderlux::imageio {
@@ -40,6 +43,36 @@ struct ErrorState {
 }
 
 void pngWarning(png_structp, png_const_charp) { }
+
+uint32_t be32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// libpng sizes a chunk's buffer by the length the chunk declares, before its bytes are read. The
+// chunks ahead of the image data are therefore walked here first: one that declares more bytes
+// than the file has left is refused with its name and length. (The image data itself is
+// streamed, and nothing after it is read.) Empty when all is well.
+std::string overlongChunk(const uint8_t* data, size_t size)
+{
+    size_t pos = 8;
+    while (size - pos >= 8) {
+        const uint32_t length = be32(data + pos);
+        const uint8_t* type = data + pos + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0)
+            return {};
+        const uint64_t left = size - pos - 8;
+        if (uint64_t(length) + 4 > left) {
+            std::string name;
+            for (int i = 0; i < 4; ++i)
+                name += std::isalpha(type[i]) ? char(type[i]) : '?';
+            return "the " + name + " chunk declares " + std::to_string(length) + " bytes, but only "
+                + std::to_string(left >= 4 ? left - 4 : 0) + " are left in the file";
+        }
+        pos += 12 + size_t(length);
+    }
+    return {};
+}
 
 struct Reader {
     png_structp png = nullptr;
@@ -81,6 +114,10 @@ bool decode(Reader& r, TIEBitmap& bmp, const ReadOptions& options, std::string& 
     png_set_user_limits(
         r.png, png_uint_32(std::max<int64_t>(limit, 1)), png_uint_32(std::max<int64_t>(limit, 1)));
     png_set_chunk_malloc_max(r.png, 8u << 20);
+    // Only IHDR, PLTE, tRNS and the image data make the picture. Every other chunk (text,
+    // profiles, EXIF, suggested palettes, unknown ones) is skipped unread, so it can never make
+    // libpng allocate or decompress what it declares.
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 #ifdef BORDERLUX_FUZZING
     png_set_crc_action(r.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #ifdef PNG_IGNORE_ADLER32
@@ -209,6 +246,8 @@ ImageIOResult ReadPng(const uint8_t* data, size_t size, TIEBitmap& bmp, const Re
 {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return ImageIOResult::failure("not a PNG file");
+    if (const std::string overlong = overlongChunk(data, size); !overlong.empty())
+        return ImageIOResult::failure("not a readable PNG file: " + overlong);
     Reader r;
     r.source = { data, size, 0 };
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.errors, pngError, pngWarning);

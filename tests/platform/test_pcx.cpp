@@ -1,4 +1,5 @@
 #include "platform/image_io/image_io.h"
+#include "tests/util/memory_watch.h"
 #include "tests/util/test_util.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,24 @@ TEST(PcxRead, TruncatedAndDamagedFiles)
     for (const Bytes& file : { noPalette, badDepth, shortLines, badDcx }) {
         EXPECT_FALSE(ReadImageFromMemory(file.data(), file.size(), ImageFormat::Pcx, bmp));
         EXPECT_TRUE(bmp.IsEmpty());
+    }
+
+    // A header declaring 16000 x 16000 pixels in 24 bits with 40 bytes behind it: refused for
+    // what it lacks, without allocating the 768 MB the picture would take.
+    Bytes huge(168, 0xFF);
+    std::fill_n(huge.begin(), 128, uint8_t(0));
+    for (const auto& [at, value] : { std::pair { 0, 10 }, { 1, 5 }, { 2, 1 }, { 3, 8 }, { 8, 0x7F },
+             { 9, 0x3E }, { 10, 0x7F }, { 11, 0x3E }, { 65, 3 }, { 66, 0x80 }, { 67, 0x3E } })
+        huge[size_t(at)] = uint8_t(value);
+    const test::LimitedRun run = test::RunWithMemoryLimit(size_t(512) << 20, [&] {
+        TIEBitmap big;
+        const ImageIOResult hr
+            = ReadImageFromMemory(huge.data(), huge.size(), ImageFormat::Pcx, big);
+        return hr ? std::string("read") : hr.reason;
+    });
+    EXPECT_EQ(run.output, "not a readable PCX file: too little pixel data for the declared size");
+    if (run.largestAllocation >= 0) {
+        EXPECT_LT(run.largestAllocation, 1 << 20);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/image_io/image_io.h"
+#include "tests/util/memory_watch.h"
 #include "tests/util/test_util.h"
 
 #include <chrono>
@@ -297,6 +298,103 @@ TEST(PngRead, HugeDeclaredSizeIsRefusedAtOnce)
         EXPECT_FALSE(r) << side;
         EXPECT_TRUE(bmp.IsEmpty());
         EXPECT_LT(seconds, 0.25) << side;
+    }
+}
+
+// A 265-byte file (found by fuzzing) whose iTXt chunk declares 1.9 GB. Read with 512 MiB of
+// address space, or with every allocation watched: refused with the chunk named, and nothing
+// allocated beyond what a 4 x 1 picture needs.
+TEST(PngRead, ChunkDeclaringMoreThanTheFileHoldsIsRefusedUnallocated)
+{
+    const std::vector<uint8_t> fixture
+        = test::ReadBytes(BL_TEST_DATA_DIR "/png-itxt-declares-1.9GB.png");
+    ASSERT_EQ(fixture.size(), 265u);
+    // The same fault in other chunks ahead of the image data, and in an unknown chunk.
+    auto withChunk = [](const char* type, uint32_t declared) {
+        std::vector<uint8_t> out = handMadePng(1, 1);
+        std::vector<uint8_t> chunk;
+        appendChunk(chunk, type, std::vector<uint8_t>(40, 'a'));
+        chunk[0] = uint8_t(declared >> 24);
+        chunk[1] = uint8_t(declared >> 16);
+        chunk[2] = uint8_t(declared >> 8);
+        chunk[3] = uint8_t(declared);
+        out.insert(out.begin() + 33, chunk.begin(), chunk.end()); // right after IHDR
+        return out;
+    };
+    const struct {
+        std::vector<uint8_t> file;
+        const char* expected;
+    } cases[] = {
+        { fixture, "the iTXt chunk declares 1912602740 bytes" },
+        { withChunk("zTXt", 0x7FFFFFF0u), "the zTXt chunk declares 2147483632 bytes" },
+        { withChunk("iCCP", 600u << 20), "the iCCP chunk declares 629145600 bytes" },
+        { withChunk("PLTE", 0xFFFFFFFFu), "the PLTE chunk declares 4294967295 bytes" },
+        { withChunk("vpAg", 1u << 30), "the vpAg chunk declares 1073741824 bytes" },
+    };
+    for (const auto& c : cases) {
+        const test::LimitedRun run = test::RunWithMemoryLimit(size_t(512) << 20, [&] {
+            TIEBitmap bmp;
+            const ImageIOResult r
+                = ReadImageFromMemory(c.file.data(), c.file.size(), ImageFormat::Png, bmp);
+            return std::string(r ? "read" : "refused: " + r.reason)
+                + (bmp.IsEmpty() ? "" : " (picture left)");
+        });
+        EXPECT_NE(run.output.find(std::string("refused: not a readable PNG file: ") + c.expected),
+            std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("picture left"), std::string::npos) << run.output;
+        if (run.largestAllocation >= 0) {
+            EXPECT_LT(run.largestAllocation, 256 << 10) << c.expected;
+        }
+    }
+}
+
+// Chunks the reader has no use for are skipped unread: large text and metadata, a profile, a
+// zTXt that inflates to 64 MiB, a suggested palette and unknown chunks leave the pixels as they
+// are and cost no allocation of their size.
+TEST(PngRead, ChunksOutsideThePictureAreSkipped)
+{
+    const PngCase rgba { "rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8 };
+    const std::vector<uint8_t> plain = makePng(rgba, 13, 9);
+    TIEBitmap expected;
+    ASSERT_TRUE(ReadImageFromMemory(plain.data(), plain.size(), ImageFormat::Png, expected));
+
+    std::vector<uint8_t> bomb(size_t(64) << 20, 0);
+    uLongf packedSize = compressBound(uLong(bomb.size()));
+    std::vector<uint8_t> packed(packedSize);
+    ASSERT_EQ(compress2(packed.data(), &packedSize, bomb.data(), uLong(bomb.size()), 9), Z_OK);
+    packed.resize(packedSize);
+    std::vector<uint8_t> ztxt = { 'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0 };
+    ztxt.insert(ztxt.end(), packed.begin(), packed.end());
+    std::vector<uint8_t> itxt = { 'X', 'M', 'L', 0, 0, 0, 0, 0 };
+    itxt.resize(itxt.size() + (size_t(3) << 20), 'x');
+    const std::vector<uint8_t> iccp = { 'p', 0, 0, 0x78, 0x9C, 0x01, 0x02, 0x03 };
+    const std::vector<uint8_t> splt = { 's', 0, 8, 1, 2, 3, 4, 0, 5 };
+
+    std::vector<uint8_t> file(plain.begin(), plain.begin() + 33); // signature and IHDR
+    appendChunk(file, "zTXt", ztxt);
+    appendChunk(file, "iTXt", itxt);
+    appendChunk(file, "iCCP", iccp);
+    appendChunk(file, "sPLT", splt);
+    appendChunk(file, "eXIf", { 'M', 'M', 0, 42, 0, 0, 0, 8 });
+    appendChunk(file, "prVt", {});
+    appendChunk(file, "tEXt", {});
+    file.insert(file.end(), plain.begin() + 33, plain.end());
+
+    const test::LimitedRun run = test::RunWithMemoryLimit(size_t(512) << 20, [&] {
+        TIEBitmap bmp;
+        const ImageIOResult r
+            = ReadImageFromMemory(file.data(), file.size(), ImageFormat::Png, bmp);
+        if (!r)
+            return "refused: " + r.reason;
+        return std::string(test::DifferentPixels(bmp, expected) == 0 && bmp.HasAlphaPlane()
+                    && bmp.ReadAlpha(5, 5) == expected.ReadAlpha(5, 5)
+                ? "same"
+                : "different");
+    });
+    EXPECT_EQ(run.output, "same");
+    if (run.largestAllocation >= 0) {
+        EXPECT_LT(run.largestAllocation, 1 << 20);
     }
 }
 

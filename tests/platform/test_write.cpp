@@ -1,3 +1,4 @@
+#include "platform/image_io/codecs.h"
 #include "platform/image_io/image_io.h"
 #include "tests/util/test_util.h"
 
@@ -130,6 +131,39 @@ TEST(ImageWrite, ReplacesTheTargetKeepingItsPermissions)
     ASSERT_TRUE(ReadImage(target, back));
     EXPECT_EQ(test::DifferentPixels(pattern, back), 0);
     EXPECT_EQ(strayFiles(dir.path(), "photo.png"), std::vector<std::string> {});
+}
+
+// The unnamed temporary file (where the file system has them) and the named one, the way for
+// file systems without: each creates, replaces keeping the permission bits, writes through a
+// symbolic link, and leaves no other name in the folder.
+TEST(ImageWrite, UnnamedAndNamedTemporaryFilesBothPublishWholeFiles)
+{
+    for (const bool unnamed : { true, false }) {
+        imageio::SetUnnamedTemporaryFiles(unnamed);
+        TempDir dir;
+        const TIEBitmap first = test::MakePattern(40, 30), second = test::MakePattern(41, 30);
+        const std::string target = dir.file("photo.bmp");
+        ASSERT_TRUE(WriteImage(target, first)) << unnamed;
+        ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+        ASSERT_TRUE(WriteImage(target, second)) << unnamed;
+        struct stat st { };
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0604u) << unnamed;
+        TIEBitmap back;
+        ASSERT_TRUE(ReadImage(target, back));
+        EXPECT_EQ(back.Width(), 41);
+        EXPECT_EQ(test::DifferentPixels(second, back), 0);
+
+        ASSERT_EQ(symlink("photo.bmp", dir.file("link.bmp").c_str()), 0);
+        ASSERT_TRUE(WriteImage(dir.file("link.bmp"), first)) << unnamed;
+        ASSERT_TRUE(ReadImage(target, back));
+        EXPECT_EQ(back.Width(), 40) << unnamed;
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.bmp"), ec));
+        std::filesystem::remove(dir.file("link.bmp"));
+        EXPECT_EQ(strayFiles(dir.path(), "photo.bmp"), std::vector<std::string> {}) << unnamed;
+    }
+    imageio::SetUnnamedTemporaryFiles(true);
 }
 
 // Every writable type gives a file that its reader takes back: exactly for the lossless ones,
