@@ -4,12 +4,14 @@
 #include "platform/scanner/scan_frames.h"
 #include "platform/scanner/scanner.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace borderlux {
@@ -297,6 +299,15 @@ TEST_F(SaneTestBackend, ListsDevicesAndScansTheNamedOne)
 
 TEST_F(SaneTestBackend, NoDeviceErrorAndCancelComeBackWithoutAPicture)
 {
+    // The test backend makes its picture in a thread that sane_cancel ends by asynchronous
+    // thread cancellation; ending it while it is inside the allocator leaves the allocator's
+    // lock taken and the scan hangs for ever (about one run in forty here). Before a scan is
+    // given up, the reader is given time to fill the pipe and wait in write(), where it can be
+    // ended safely.
+    const auto parkReader = [](double) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return true;
+    };
     configure("", "");
     {
         const std::unique_ptr<Scanner> scanner = CreateSaneScanner();
@@ -309,7 +320,7 @@ TEST_F(SaneTestBackend, NoDeviceErrorAndCancelComeBackWithoutAPicture)
     configure("read-status-code \"SANE_STATUS_JAMMED\"\n");
     {
         const std::unique_ptr<Scanner> scanner = CreateSaneScanner();
-        const ScanResult r = scanner->Scan("", {});
+        const ScanResult r = scanner->Scan("", parkReader);
         EXPECT_EQ(r.status, ScanResult::Status::Failed);
         EXPECT_NE(r.message.find("jammed"), std::string::npos) << r.message;
         EXPECT_TRUE(r.picture.IsEmpty());
@@ -318,7 +329,11 @@ TEST_F(SaneTestBackend, NoDeviceErrorAndCancelComeBackWithoutAPicture)
     {
         const std::unique_ptr<Scanner> scanner = CreateSaneScanner();
         int reports = 0;
-        const ScanResult r = scanner->Scan("", [&](double) { return ++reports < 3; });
+        const ScanResult r = scanner->Scan("", [&](double done) {
+            if (++reports < 3)
+                return true;
+            return parkReader(done) && false;
+        });
         EXPECT_EQ(r.status, ScanResult::Status::Cancelled);
         EXPECT_EQ(reports, 3);
         EXPECT_TRUE(r.picture.IsEmpty());
