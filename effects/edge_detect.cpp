@@ -5,18 +5,28 @@
 #include "effects/gray.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BL_EDGE_X86 1
+#define BL_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace borderlux {
 
 namespace {
 
 constexpr int kMargin = 25;
+
+std::atomic<bool> g_simdAllowed { true };
 constexpr int kPad = kMargin + 2;
 
 // A work plane of zero-filled samples straight from the kernel: no pass is spent clearing it,
@@ -174,9 +184,100 @@ void laplacianSign(
         out[j] = double(sm[j]) - double(f[j]) > 0;
 }
 
-// Step 4 for one interior row: the zero crossings and their adaptive gradient.
-void zeroCrossingRow(
-    const Work& k, const Plane<float>& s, const Plane<uint8_t>& l, Plane<float>& f, int half, int i)
+// Step 4, the adaptive gradients at the crossings `cols` of one row; sr[r], lr[r] are the rows
+// r - half of S and L around it. Each sum runs as its own chain of additions in the order of
+// the window (row by row, left to right); a sample of the other sum adds 0.0 instead of being
+// skipped, which leaves the sum exactly as it was (no sample or sum is negative, and a sum
+// that starts at +0 never becomes -0).
+inline float gradient(double s0, double s1, int n0, int n1)
+{
+    return float((s0 != 0 ? s0 / n0 : 0.0) - (s1 != 0 ? s1 / n1 : 0.0));
+}
+
+int gradientsPlain(const float* const* sr, const uint8_t* const* lr, int half, const int* cols,
+    int from, int count, float* out)
+{
+    const int side = 2 * half + 1;
+    for (int k = from; k < count; ++k) {
+        const int j = cols[k];
+        double s0 = 0, s1 = 0;
+        int n1 = 0;
+        for (int r = 0; r < side; ++r)
+            for (int c = j - half; c <= j + half; ++c) {
+                const double v = sr[r][c];
+                const bool one = lr[r][c] != 0;
+                s0 += one ? 0.0 : v;
+                s1 += one ? v : 0.0;
+                n1 += one;
+            }
+        out[j] = gradient(s0, s1, side * side - n1, n1);
+    }
+    return count;
+}
+
+#ifdef BL_EDGE_X86
+
+// Eight crossings at a time, four in each of two vectors of doubles: every lane sums its own
+// window in the same order as the plain loop, so the results are the same bits.
+BL_AVX2 int gradientsAvx2(const float* const* sr, const uint8_t* const* lr, int half,
+    const int* cols, int count, float* out)
+{
+    const int side = 2 * half + 1;
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi32(0xFF);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m128i ia = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols + k));
+        const __m128i ib = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols + k + 4));
+        __m256d a0 = _mm256_setzero_pd(), a1 = a0, b0 = a0, b1 = a0;
+        __m128i na = zero, nb = zero; // samples with L = 0, negated
+        for (int r = 0; r < side; ++r) {
+            const float* srow = sr[r];
+            const int* lrow = reinterpret_cast<const int*>(lr[r]);
+            for (int c = -half; c <= half; ++c) {
+                const __m128i d = _mm_set1_epi32(c);
+                const __m128i xa = _mm_add_epi32(ia, d), xb = _mm_add_epi32(ib, d);
+                const __m256d va = _mm256_cvtps_pd(_mm_i32gather_ps(srow, xa, 4));
+                const __m256d vb = _mm256_cvtps_pd(_mm_i32gather_ps(srow, xb, 4));
+                const __m128i za
+                    = _mm_cmpeq_epi32(_mm_and_si128(_mm_i32gather_epi32(lrow, xa, 1), low), zero);
+                const __m128i zb
+                    = _mm_cmpeq_epi32(_mm_and_si128(_mm_i32gather_epi32(lrow, xb, 1), low), zero);
+                const __m256d ma = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(za));
+                const __m256d mb = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(zb));
+                a0 = _mm256_add_pd(a0, _mm256_and_pd(ma, va));
+                a1 = _mm256_add_pd(a1, _mm256_andnot_pd(ma, va));
+                b0 = _mm256_add_pd(b0, _mm256_and_pd(mb, vb));
+                b1 = _mm256_add_pd(b1, _mm256_andnot_pd(mb, vb));
+                na = _mm_add_epi32(na, za);
+                nb = _mm_add_epi32(nb, zb);
+            }
+        }
+        alignas(32) double s0[8], s1[8];
+        alignas(16) int n0[8];
+        _mm256_store_pd(s0, a0);
+        _mm256_store_pd(s0 + 4, b0);
+        _mm256_store_pd(s1, a1);
+        _mm256_store_pd(s1 + 4, b1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(n0), _mm_sub_epi32(zero, na));
+        _mm_store_si128(reinterpret_cast<__m128i*>(n0 + 4), _mm_sub_epi32(zero, nb));
+        for (int m = 0; m < 8; ++m)
+            out[cols[k + m]] = gradient(s0[m], s1[m], n0[m], side * side - n0[m]);
+    }
+    return k;
+}
+
+bool haveAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+#endif
+
+// Step 4 for one interior row: its zero crossings, then their gradients into `out` (a row of
+// zeros). `cols` is scratch.
+void zeroCrossingRow(const Work& k, const Plane<float>& s, const Plane<uint8_t>& l, int half, int i,
+    float* out, std::vector<int>& cols)
 {
     const uint8_t* lc = l.Row(i);
     const uint8_t* lb = l.Row(i + 1);
@@ -184,7 +285,7 @@ void zeroCrossingRow(
     const float* sc = s.Row(i);
     const float* sb = s.Row(i + 1);
     const float* sa = s.Row(i - 1);
-    float* out = f.Row(i);
+    cols.clear();
     for (int j = kMargin; j < k.w2 - kMargin; ++j) {
         if (!lc[j])
             continue; // every case asks for L = 1 here
@@ -201,25 +302,76 @@ void zeroCrossingRow(
             crossing = sc[j + 1] < sc[j - 1];
         else
             crossing = false;
-        if (!crossing)
-            continue;
-        double s0 = 0, s1 = 0;
-        int n0 = 0, n1 = 0;
-        for (int r = -half; r <= half; ++r) {
-            const float* sr = s.Row(i + r) + j;
-            const uint8_t* lr = l.Row(i + r) + j;
-            for (int c = -half; c <= half; ++c) {
-                if (lr[c] == 0) {
-                    s0 += sr[c];
-                    ++n0;
-                } else {
-                    s1 += sr[c];
-                    ++n1;
-                }
-            }
-        }
-        out[j] = float((s0 != 0 ? s0 / n0 : 0.0) - (s1 != 0 ? s1 / n1 : 0.0));
+        if (crossing)
+            cols.push_back(j);
     }
+    const float* sr[2 * kMargin + 1];
+    const uint8_t* lr[2 * kMargin + 1];
+    for (int r = -half; r <= half; ++r) {
+        sr[r + half] = s.Row(i + r);
+        lr[r + half] = l.Row(i + r);
+    }
+    const int count = int(cols.size());
+    int done = 0;
+#ifdef BL_EDGE_X86
+    if (haveAvx2() && g_simdAllowed.load(std::memory_order_relaxed))
+        done = gradientsAvx2(sr, lr, half, cols.data(), count, out);
+#endif
+    gradientsPlain(sr, lr, half, cols.data(), done, count, out);
+}
+
+// A row of gradients waiting to be written over S.
+struct GradientRow {
+    int row = 0;
+    std::vector<float> values;
+};
+
+// Step 4 for the interior rows begin .. end - 1. F takes the place of S, row by row: the
+// gradients of row i are written over S's row i once no window of this band reads S there any
+// more, `reach` rows later. The first and last `reach` rows of the band are read by the
+// windows of the neighbouring bands too, so they come back in `deferred`, to be written once
+// every band is done.
+void zeroCrossingBand(const Work& k, Plane<float>& s, const Plane<uint8_t>& l, int half, int begin,
+    int end, std::vector<GradientRow>& deferred)
+{
+    const int reach = std::max(half, 1);
+    std::vector<int> cols;
+    std::vector<GradientRow> pending; // oldest first
+    std::vector<std::vector<float>> spare;
+    const auto rowBuffer = [&] {
+        std::vector<float> v;
+        if (!spare.empty()) {
+            v = std::move(spare.back());
+            spare.pop_back();
+            std::fill(v.begin(), v.end(), 0.0f);
+        } else {
+            v.assign(size_t(k.w2), 0.0f);
+        }
+        return v;
+    };
+    size_t committed = 0;
+    for (int i = begin; i < end; ++i) {
+        GradientRow g { i, rowBuffer() };
+        zeroCrossingRow(k, s, l, half, i, g.values.data(), cols);
+        if (i < begin + reach || i >= end - reach)
+            deferred.push_back(std::move(g));
+        else
+            pending.push_back(std::move(g));
+        // Rows up to i - reach are read by no later window of this band.
+        while (committed < pending.size() && pending[committed].row <= i - reach) {
+            GradientRow& p = pending[committed++];
+            std::copy(p.values.begin(), p.values.end(), s.Row(p.row));
+            spare.push_back(std::move(p.values));
+        }
+        if (committed == pending.size()) {
+            pending.clear();
+            committed = 0;
+        }
+        if ((i - begin) % 64 == 63)
+            reportPhase(55, 80, i - begin, end - begin);
+    }
+    for (size_t p = committed; p < pending.size(); ++p)
+        std::copy(pending[p].values.begin(), pending[p].values.end(), s.Row(pending[p].row));
 }
 
 // Step 6: one chain from (i, j), followed with a loop.
@@ -296,33 +448,54 @@ void EdgeDetectBitmap(TIEBitmap& bmp, const EdgeDetectParams& params)
     });
     reportPhase(50, 55, 1, 1);
 
-    // The gradient plane F starts at 0 everywhere, as the planes come zero-filled.
-    Plane<float> f(k.w2, k.h2);
-    const int half = std::clamp(params.window / 2, 0, kMargin);
+    // The gradients F take the place of S (see zeroCrossingBand): zero everywhere but at the
+    // crossings, also in the rows around the interior that the chains look at.
+    const int half = std::clamp(params.window / 2, 0, kMargin - 1);
+    std::vector<GradientRow> deferred;
+    std::mutex merge;
     ParallelRows(rowsIn, int64_t(k.w2) * 16, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            zeroCrossingRow(k, s, l, f, half, kMargin + i);
-            if ((i - begin) % 64 == 63)
-                reportPhase(55, 80, i - begin, end - begin);
-        }
+        std::vector<GradientRow> edges;
+        zeroCrossingBand(k, s, l, half, kMargin + begin, kMargin + end, edges);
+        const std::lock_guard<std::mutex> lock(merge);
+        for (GradientRow& g : edges)
+            deferred.push_back(std::move(g));
     });
+    for (const GradientRow& g : deferred)
+        std::copy(g.values.begin(), g.values.end(), s.Row(g.row));
+    for (int i = 0; i < k.h2; ++i)
+        if (i < kMargin || i >= k.h2 - kMargin)
+            std::fill(s.Row(i), s.Row(i) + k.w2, 0.0f);
+    Plane<float>& f = s;
 
-    // Thresholds from the gradients of the interior.
+    // Thresholds from the gradients of the interior; each band of rows finds its extremes and
+    // counts its histogram, and the bands' results are merged (the same whatever the split).
     float lo = std::fabs(f.At(20, 20)), hi = lo;
-    for (int i = kMargin; i < k.h2 - kMargin; ++i) {
-        const float* row = f.Row(i);
-        for (int j = kMargin; j < k.w2 - kMargin; ++j) {
-            lo = std::min(lo, row[j]);
-            hi = std::max(hi, row[j]);
+    ParallelRows(rowsIn, int64_t(k.w2) * 4, [&](int begin, int end) {
+        float bandLo = lo, bandHi = hi;
+        for (int i = kMargin + begin; i < kMargin + end; ++i) {
+            const float* row = f.Row(i);
+            for (int j = kMargin; j < k.w2 - kMargin; ++j) {
+                bandLo = std::min(bandLo, row[j]);
+                bandHi = std::max(bandHi, row[j]);
+            }
         }
-    }
+        const std::lock_guard<std::mutex> lock(merge);
+        lo = std::min(lo, bandLo);
+        hi = std::max(hi, bandHi);
+    });
     const double minimum = lo, scale = 256 / (double(hi) - double(lo) + 1);
     std::vector<int64_t> histogram(256);
-    for (int i = kMargin; i < k.h2 - kMargin; ++i) {
-        const float* row = f.Row(i);
-        for (int j = kMargin; j < k.w2 - kMargin; ++j)
-            ++histogram[size_t(std::min(int((double(row[j]) - minimum) * scale), 255))];
-    }
+    ParallelRows(rowsIn, int64_t(k.w2) * 4, [&](int begin, int end) {
+        std::vector<int64_t> band(256);
+        for (int i = kMargin + begin; i < kMargin + end; ++i) {
+            const float* row = f.Row(i);
+            for (int j = kMargin; j < k.w2 - kMargin; ++j)
+                ++band[size_t(std::min(int((double(row[j]) - minimum) * scale), 255))];
+        }
+        const std::lock_guard<std::mutex> lock(merge);
+        for (size_t b = 0; b < 256; ++b)
+            histogram[b] += band[b];
+    });
     const double target = std::trunc(double(k.h2) * params.ratio * double(k.w2));
     int bin = 255;
     double reached = double(histogram[255]);
@@ -368,6 +541,11 @@ void EdgeDetectBitmap(TIEBitmap& bmp, const EdgeDetectParams& params)
     }
     bmp = std::move(out);
     ReportProgress(1, 1);
+}
+
+void SetEdgeDetectSimd(bool on)
+{
+    g_simdAllowed.store(on, std::memory_order_relaxed);
 }
 
 } // namespace borderlux

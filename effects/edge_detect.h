@@ -48,4 +48,8 @@ struct EdgeDetectParams {
 /// planes that cannot be had throw std::bad_alloc, the raster unchanged.
 void EdgeDetectBitmap(TIEBitmap& bmp, const EdgeDetectParams& params = {});
 
+/// Allows (default) or forbids the vector loop of the gradients, so tests can compare it with
+/// the plain one; results never differ.
+void SetEdgeDetectSimd(bool on);
+
 } // namespace borderlux

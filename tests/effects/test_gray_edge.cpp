@@ -130,19 +130,26 @@ TEST(EdgeDetect, OppositeEdgesMeetAcrossTheWrappedBorder)
     EXPECT_EQ(edgesOf(40, 30, [](int, int y) { return y >= 15; }), horizontal);
 }
 
-TEST(EdgeDetect, SameDrawingOnAnyNumberOfThreads)
+TEST(EdgeDetect, SameDrawingWhateverTheThreadsAndVectors)
 {
+    // A noisy picture has crossings everywhere: bands of rows on three threads (whose edge rows
+    // wait for the neighbouring bands) and the vector gradients against one band and the plain
+    // loop.
     std::mt19937 rng(6);
-    TIEBitmap source;
+    TIEBitmap source, plain;
     testutil::MakeRandom(source, 1200, 800, rng);
-    TIEBitmap one, three;
-    one.Assign(source);
-    three.Assign(source);
+    plain.Assign(source);
     SetWorkerThreadCount(1);
-    EdgeDetectBitmap(one);
-    SetWorkerThreadCount(3);
-    EdgeDetectBitmap(three);
+    SetEdgeDetectSimd(false);
+    EdgeDetectBitmap(plain);
+    for (int threads : { 1, 3 }) {
+        SetWorkerThreadCount(threads);
+        SetEdgeDetectSimd(true);
+        TIEBitmap bmp;
+        bmp.Assign(source);
+        EdgeDetectBitmap(bmp);
+        EXPECT_EQ(testutil::DiffBytes(bmp, plain), 0) << threads;
+    }
     SetWorkerThreadCount(0);
-    EXPECT_EQ(testutil::DiffBytes(one, three), 0);
-    EXPECT_GT(blackPixels(one).size(), 1000u);
+    EXPECT_GT(blackPixels(plain).size(), 100000u);
 }
