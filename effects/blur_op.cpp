@@ -25,6 +25,8 @@ BORDERLUX_OPERATIONS(blur_op)
             .caption = "Blur",
             .width = 338,
             .height = 352,
-            .previewCaption = "Preview:" },
+            .previewCaption = "Preview:",
+            .previewWidth = 316,
+            .previewHeight = 237 },
     } };
 }

@@ -46,7 +46,10 @@ BORDERLUX_OPERATIONS(lens_op)
             .width = 368,
             .height = 430,
             .previewCaption = "Preview:",
+            .previewWidth = 346,
+            .previewHeight = 222,
             .previewShrink = false,
+            .labelsBeside = true,
             .initialValues =
                 [](const TIEBitmap& photo, ParamValues& v) {
                     v[2].number = 2.0 * photo.Width();

@@ -29,6 +29,9 @@ BORDERLUX_OPERATIONS(round_corners_op)
             .width = 336,
             .height = 344,
             .previewCaption = "Round Corner:",
-            .previewShrink = false },
+            .previewWidth = 314,
+            .previewHeight = 218,
+            .previewShrink = false,
+            .labelsBeside = true },
     } };
 }

@@ -34,6 +34,9 @@ BORDERLUX_OPERATIONS(shadow_op)
             .caption = "Shadow",
             .width = 342,
             .height = 417,
-            .previewCaption = "Shadow:" },
+            .previewCaption = "Shadow:",
+            .previewWidth = 320,
+            .previewHeight = 238,
+            .labelsBeside = true },
     } };
 }

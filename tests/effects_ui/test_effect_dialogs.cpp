@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -169,6 +170,9 @@ private slots:
                 QCOMPARE(d.windowTitle(), QString::fromLatin1(l.caption));
                 if (!l.size.isEmpty())
                     QCOMPARE(d.size(), l.size);
+                // Every control has its room: nothing is squeezed over another.
+                const QSize least = d.layout()->minimumSize();
+                QVERIFY2(least.width() <= d.width() && least.height() <= d.height(), l.className);
                 QCOMPARE(
                     d.findChild<QLabel*>("Label1")->text(), QString::fromLatin1(l.previewLabel));
                 auto* view = d.findChild<TImgVect*>("ImgView1");
