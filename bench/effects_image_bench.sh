@@ -2,23 +2,28 @@
 # Effects benchmark: blur, edge detection, grey, wave and lens on the 6000 x 4000 bench photo,
 # against the peers' nearest operations measured in the same rounds.
 #
-# - borderlux: the step's own time from --timings (it includes the prepare step: flattening
-#   and the undo snapshot of the photo), and the algorithm alone from bench_effects, on one
-#   thread and on the default threads;
-# - vips: the operation on the photo in vips' own format, less a plain `vips copy` of it;
-#   with VIPS_CONCURRENCY=1 and with vips' default threads;
+# Every operation is timed as a whole command less a baseline command that does the same
+# reading and writing without the operation, both as wall time and as processor time (user +
+# system, all threads): on a machine shared with other work the processor time of the
+# one-thread runs is the steadier comparison.
+# - borderlux: borderlux-cli with the step, less borderlux-cli without it; this includes the
+#   prepare step every effect runs first (flattening and the undo snapshot of the photo). The
+#   step's own --timings and each algorithm alone (bench_effects) are shown too.
+# - vips: the operation on the photo in vips' own format, less `vips copy`; with
+#   VIPS_CONCURRENCY=1 and with vips' default threads.
 # - ImageMagick (/usr/bin/convert): the operator on the photo in its MPC cache, output to
-#   null:, less the same command without the operator; with one thread and its default.
-#   Two operators cannot run on the whole photo: -gaussian-blur 0x10 is a two-dimensional
-#   kernel of 61 x 61 samples (about ten minutes), and -canny fails an assertion of the pixel
-#   cache at 24 megapixels even with raised limits; both are timed on the top-left 1500 x 1000
-#   and multiplied by 16 (marked "x16").
+#   null:, less the same command without it; with one thread and with its default. Two
+#   operators cannot run on the whole photo: -gaussian-blur 0x10 is a two-dimensional kernel of
+#   61 x 61 samples (about ten minutes), and -canny fails an assertion of the pixel cache at 24
+#   megapixels even with raised limits; both are timed on the top-left 1500 x 1000 and
+#   multiplied by 16 (marked "x16").
 # Every command runs once to warm up, then RUNS rounds (default 3) of all commands; the tables
-# show medians, and each peer's time as a multiple of borderlux's step time (> 1: borderlux is
-# faster).
+# show medians, and each peer as a multiple of borderlux (> 1: borderlux is faster).
 #
 # Usage: bench/effects_image_bench.sh [RUNS]
-# Environment: BORDERLUX_BUILD_DIR (default build/), BORDERLUX_BENCH_CACHE (as cli_bench.sh).
+# Environment: BORDERLUX_BUILD_DIR (default build/), BORDERLUX_BENCH_CACHE (as cli_bench.sh);
+# the work files go to /dev/shm when there is one, so that writing them does not wait for a
+# disk.
 set -euo pipefail
 . "$(dirname "$0")/bench_lib.sh"
 
@@ -27,7 +32,9 @@ runs="${1:-3}"
 build="${BORDERLUX_BUILD_DIR:-$root/build}"
 cache="${BORDERLUX_BENCH_CACHE:-${TMPDIR:-/tmp}/borderlux-bench}"
 IN="$cache/photo-6000x4000.jpg"
-work="$(mktemp -d "${TMPDIR:-/tmp}/borderlux-effects-bench.XXXXXX")"
+scratch=/dev/shm
+[ -d "$scratch" ] && [ -w "$scratch" ] || scratch="${TMPDIR:-/tmp}"
+work="$(mktemp -d "$scratch/borderlux-effects-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -38,14 +45,21 @@ if [ ! -s "$IN" ]; then
     BORDERLUX_BUILD_DIR="$build" BORDERLUX_BENCH_CACHE="$cache" "$root/bench/cli_bench.sh" 0 >/dev/null
 fi
 
-# The inputs, decoded once: a BMP for borderlux (read quickly; its time is not counted), vips'
-# own format, ImageMagick's pixel cache, and the crop for the two operators that cannot run on
-# the whole photo.
+# The inputs, decoded once: a BMP for borderlux, vips' own format, ImageMagick's pixel cache,
+# and the crop for the two operators that cannot run on the whole photo.
 "$cli" "$IN" "$work/in.bmp"
 vips copy "$IN" "$work/in.v"
 /usr/bin/convert "$IN" "$work/in.mpc"
 /usr/bin/convert "$IN" -crop 1500x1000+0+0 +repage "$work/crop.mpc"
 
+# measure "COMMAND": "wall cpu" in milliseconds of one run ("failed failed" when it fails).
+measure() {
+    if /usr/bin/time -f "%e %U %S" -o "$work/time" bash -c "$1" >/dev/null 2>&1; then
+        awk '{ printf "%.1f %.1f", $1 * 1000, ($2 + $3) * 1000 }' "$work/time"
+    else
+        echo "failed failed"
+    fi
+}
 # step_ms "STEPS": the last step's milliseconds from --timings.
 step_ms() {
     local name
@@ -54,62 +68,61 @@ step_ms() {
     "$cli" "$work/in.bmp" --timings $1 "$work/out.bmp" 2>&1 >/dev/null \
         | awk -v s="$name" '$1 == s { print $(NF - 1) }' | tail -n 1
 }
-# wall_ms "COMMAND": milliseconds of one run.
-wall_ms() {
-    local t
-    t="$(time_once "$1")"
-    [ "$t" = failed ] && { echo failed; return; }
-    awk "BEGIN{printf \"%.1f\", $t * 1000}"
-}
 
-vips1="VIPS_CONCURRENCY=1 vips"
-im1="MAGICK_THREAD_LIMIT=1 /usr/bin/convert"
-im="/usr/bin/convert"
-# name|kind|command: kind "step" (borderlux steps), "vips" (less vips copy), "im" (less the
-# bare command), "im16" (the crop, less its bare command, times 16).
+b="\"$cli\" \"$work/in.bmp\""
+o="\"$work/out.bmp\""
+v1="VIPS_CONCURRENCY=1 vips"
+vin="\"$work/in.v\" \"$work/o.v\""
+m1="MAGICK_THREAD_LIMIT=1 /usr/bin/convert \"$work/in.mpc\""
+m="/usr/bin/convert \"$work/in.mpc\""
+c16="/usr/bin/convert \"$work/crop.mpc\""
+# name|baseline|command|scale; a name starting with "--" is borderlux's step.
 entries=(
-    "borderlux --blur 1|step|--blur 1"
-    "vips gaussblur 1, 1 thread|vips|$vips1 gaussblur \"$work/in.v\" \"$work/o.v\" 1"
-    "vips gaussblur 1, default threads|vips|vips gaussblur \"$work/in.v\" \"$work/o.v\" 1"
-    "convert -gaussian-blur 0x1, 1 thread|im|$im1 \"$work/in.mpc\" -gaussian-blur 0x1 null:"
-    "convert -gaussian-blur 0x1|im|$im \"$work/in.mpc\" -gaussian-blur 0x1 null:"
-    "borderlux --blur 10|step|--blur 10"
-    "vips gaussblur 10, 1 thread|vips|$vips1 gaussblur \"$work/in.v\" \"$work/o.v\" 10"
-    "vips gaussblur 10, default threads|vips|vips gaussblur \"$work/in.v\" \"$work/o.v\" 10"
-    "convert -gaussian-blur 0x10 (x16)|im16|$im \"$work/crop.mpc\" -gaussian-blur 0x10 null:"
-    "borderlux --edge|step|--edge"
-    "vips canny, default threads|vips|vips canny \"$work/in.v\" \"$work/o.v\""
-    "vips canny, 1 thread|vips|$vips1 canny \"$work/in.v\" \"$work/o.v\""
-    "convert -canny 0x1+10%+30% (x16)|im16|$im \"$work/crop.mpc\" -canny 0x1+10%+30% null:"
-    "borderlux --gray|step|--gray"
-    "vips colourspace b-w, 1 thread|vips|$vips1 colourspace \"$work/in.v\" \"$work/o.v\" b-w"
-    "borderlux --wave 5 5 10|step|--wave 5 5 10"
-    "convert -wave 5x10, 1 thread|im|$im1 \"$work/in.mpc\" -wave 5x10 null:"
-    "convert -wave 5x10|im|$im \"$work/in.mpc\" -wave 5x10 null:"
-    "borderlux --lens 0 0 12000 8000 2|step|--lens 0 0 12000 8000 2"
-    "convert -implode 0.5, 1 thread|im|$im1 \"$work/in.mpc\" -implode 0.5 null:"
-    "convert -implode 0.5|im|$im \"$work/in.mpc\" -implode 0.5 null:"
+    "--blur 1|ours||1"
+    "vips gaussblur 1, 1 thread|vips1|$v1 gaussblur $vin 1|1"
+    "vips gaussblur 1, default threads|vips|vips gaussblur $vin 1|1"
+    "convert -gaussian-blur 0x1, 1 thread|magick|$m1 -gaussian-blur 0x1 null:|1"
+    "convert -gaussian-blur 0x1|magick|$m -gaussian-blur 0x1 null:|1"
+    "--blur 10|ours||1"
+    "vips gaussblur 10, 1 thread|vips1|$v1 gaussblur $vin 10|1"
+    "vips gaussblur 10, default threads|vips|vips gaussblur $vin 10|1"
+    "convert -gaussian-blur 0x10 (x16)|crop|$c16 -gaussian-blur 0x10 null:|16"
+    "--edge|ours||1"
+    "vips canny, default threads|vips|vips canny $vin|1"
+    "vips canny, 1 thread|vips1|$v1 canny $vin|1"
+    "convert -canny 0x1+10%+30% (x16)|crop|$c16 -canny 0x1+10%+30% null:|16"
+    "--gray|ours||1"
+    "vips colourspace b-w, 1 thread|vips1|$v1 colourspace $vin b-w|1"
+    "--wave 5 5 10|ours||1"
+    "convert -wave 5x10, 1 thread|magick|$m1 -wave 5x10 null:|1"
+    "convert -wave 5x10|magick|$m -wave 5x10 null:|1"
+    "--lens 0 0 12000 8000 2|ours||1"
+    "convert -implode 0.5, 1 thread|magick|$m1 -implode 0.5 null:|1"
+    "convert -implode 0.5|magick|$m -implode 0.5 null:|1"
 )
-baselines=(
-    "vips|$vips1 copy \"$work/in.v\" \"$work/o.v\""
-    "im|$im \"$work/in.mpc\" null:"
-    "im16|$im \"$work/crop.mpc\" null:"
+declare -A baseline=(
+    [ours]="$b $o"
+    [vips1]="$v1 copy $vin"
+    [vips]="vips copy $vin"
+    [magick]="$m null:"
+    [crop]="$c16 null:"
 )
 
-declare -A times base
+declare -A wall cpu timings
 for ((round = 0; round <= runs; ++round)); do
-    for b in "${baselines[@]}"; do
-        t="$(wall_ms "${b#*|}")"
-        [ "$round" -gt 0 ] && base[${b%%|*}]+="$t "
+    for key in "${!baseline[@]}"; do
+        read -r w c <<<"$(measure "${baseline[$key]}")"
+        [ "$round" -gt 0 ] && wall[base-$key]+="$w " && cpu[base-$key]+="$c "
     done
     for i in "${!entries[@]}"; do
-        IFS='|' read -r _ kind command <<<"${entries[$i]}"
-        if [ "$kind" = step ]; then
-            t="$(step_ms "$command")"
-        else
-            t="$(wall_ms "$command")"
+        IFS='|' read -r name _ command _ <<<"${entries[$i]}"
+        if [[ "$name" == --* ]]; then
+            command="$b $name $o"
+            t="$(step_ms "$name")"
+            [ "$round" -gt 0 ] && timings[$i]+="$t "
         fi
-        [ "$round" -gt 0 ] && times[$i]+="$t "
+        read -r w c <<<"$(measure "$command")"
+        [ "$round" -gt 0 ] && wall[$i]+="$w " && cpu[$i]+="$c "
     done
 done
 
@@ -117,26 +130,27 @@ echo "== each effect's algorithm alone (bench_effects; argument: threads, 0 = de
 BORDERLUX_BENCH_PHOTO="$IN" "$build/bench/bench_effects" --benchmark_counters_tabular=true 2>/dev/null \
     | grep -E "^BM_|^Benchmark"
 echo
-echo "== steps and peers on $IN, median of $runs rounds (ms; peer / borderlux: > 1 is slower)"
-printf '%-44s %10s %10s\n' "command" "ms" "x borderlux"
-ours=""
+echo "== on $IN, median of $runs rounds: milliseconds of the operation (the command less its"
+echo "   baseline) and each peer as a multiple of borderlux (> 1: borderlux is faster)"
+printf '%-40s %10s %10s %8s %8s %12s\n' "command" "wall" "cpu" "x wall" "x cpu" "--timings"
+ow=1
+oc=1
 for i in "${!entries[@]}"; do
-    IFS='|' read -r name kind _ <<<"${entries[$i]}"
+    IFS='|' read -r name key _ scale <<<"${entries[$i]}"
     # shellcheck disable=SC2086
-    m="$(median ${times[$i]})"
-    case "$kind" in
-    step) ours="$m" ;;
-    vips | im)
+    w="$(awk "BEGIN{printf \"%.1f\", $scale * ($(median ${wall[$i]}) - $(median ${wall[base-$key]}))}")"
+    # shellcheck disable=SC2086
+    c="$(awk "BEGIN{printf \"%.1f\", $scale * ($(median ${cpu[$i]}) - $(median ${cpu[base-$key]}))}")"
+    if [[ "$name" == --* ]]; then
+        ow="$w"
+        oc="$c"
         # shellcheck disable=SC2086
-        m="$(awk "BEGIN{printf \"%.1f\", $m - $(median ${base[$kind]})}")" ;;
-    im16)
-        # shellcheck disable=SC2086
-        m="$(awk "BEGIN{printf \"%.1f\", 16 * ($m - $(median ${base[im16]}))}")" ;;
-    esac
-    if [ "$kind" = step ]; then
-        printf '%-44s %10s\n' "$name" "$m"
+        printf '%-40s %10s %10s %8s %8s %12s\n' "borderlux-cli $name" "$w" "$c" "" "" \
+            "$(median ${timings[$i]})"
     else
-        printf '%-44s %10s %10s\n' "  $name" "$m" "$(awk "BEGIN{printf \"%.2f\", $m / $ours}")"
+        printf '%-40s %10s %10s %8s %8s\n' "  $name" "$w" "$c" \
+            "$(awk "BEGIN{printf \"%.2f\", $w / $ow}")" "$(awk "BEGIN{printf \"%.2f\", $c / $oc}")"
     fi
 done
+echo "Threads: borderlux $(nproc) at most 4 (BORDERLUX_THREADS), the peers their defaults unless marked."
 echo "Load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg)"

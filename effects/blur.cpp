@@ -13,6 +13,7 @@
 #include <immintrin.h>
 #define BL_BLUR_X86 1
 #define BL_AVX2 __attribute__((target("avx2")))
+#define BL_AVX512 __attribute__((target("avx512bw")))
 #endif
 
 namespace borderlux {
@@ -54,7 +55,7 @@ void ConvolveLine(const BlurKernel& kernel, const uint8_t* src, uint8_t* dst, in
 
 namespace {
 
-std::atomic<bool> g_simdAllowed { true };
+std::atomic<int> g_widestVector { 512 };
 
 // The kernel as the passes use it. Every pass computes, for a run of n bytes,
 //   out[x] = (32768 + sum over t = 0 .. 2s of k(t - s) x taps[t][x]) >> 16,
@@ -171,9 +172,52 @@ BL_AVX2 int convolveAvx2(const Taps& t, const uint8_t* const* taps, uint8_t* out
     return x;
 }
 
+// 32 samples per step, as the 256-bit loop does it, the words narrowed to bytes at the end.
+// (GCC 12 warns about the "undefined" vectors inside its own AVX-512 intrinsics.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+BL_AVX512 inline __m512i load32(const uint8_t* p)
+{
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+BL_AVX512 inline __m512i tapSum32(const uint8_t* const* taps, int s, int d, int x)
+{
+    return d == 0 ? load32(taps[s] + x)
+                  : _mm512_add_epi16(load32(taps[s - d] + x), load32(taps[s + d] + x));
+}
+
+BL_AVX512 int convolveAvx512(const Taps& t, const uint8_t* const* taps, uint8_t* out, int x, int n)
+{
+    const int s = t.s;
+    const int pairs = int(t.pairWeights.size());
+    for (; x + 32 <= n; x += 32) {
+        __m512i lo = _mm512_set1_epi32(32768), hi = lo;
+        for (int p = 0; p < pairs; ++p) {
+            const int d = 2 * p;
+            const __m512i u0 = tapSum32(taps, s, d, x);
+            const __m512i u1 = d + 1 <= s ? tapSum32(taps, s, d + 1, x) : _mm512_setzero_si512();
+            const __m512i w = _mm512_set1_epi32(t.pairWeights[size_t(p)]);
+            lo = _mm512_add_epi32(lo, _mm512_madd_epi16(_mm512_unpacklo_epi16(u0, u1), w));
+            hi = _mm512_add_epi32(hi, _mm512_madd_epi16(_mm512_unpackhi_epi16(u0, u1), w));
+        }
+        const __m512i words
+            = _mm512_packs_epi32(_mm512_srli_epi32(lo, 16), _mm512_srli_epi32(hi, 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm512_cvtepi16_epi8(words));
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
+
 bool haveAvx2()
 {
     static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+bool haveAvx512()
+{
+    static const bool yes = __builtin_cpu_supports("avx512bw");
     return yes;
 }
 
@@ -184,8 +228,11 @@ void convolve(const Taps& t, const uint8_t* const* taps, uint8_t* out, int n)
 {
     int x = 0;
 #ifdef BL_BLUR_X86
-    if (t.pairs16 && g_simdAllowed.load(std::memory_order_relaxed)) {
-        if (haveAvx2())
+    const int widest = g_widestVector.load(std::memory_order_relaxed);
+    if (t.pairs16 && widest >= 128) {
+        if (widest >= 512 && haveAvx512())
+            x = convolveAvx512(t, taps, out, x, n);
+        if (widest >= 256 && haveAvx2())
             x = convolveAvx2(t, taps, out, x, n);
         x = convolveSse2(t, taps, out, x, n);
     }
@@ -286,9 +333,9 @@ void BlurBitmap(TIEBitmap& bmp, double radius)
     ReportProgress(1, 1);
 }
 
-void SetBlurSimd(bool on)
+void SetBlurSimd(int widestBits)
 {
-    g_simdAllowed.store(on, std::memory_order_relaxed);
+    g_widestVector.store(widestBits, std::memory_order_relaxed);
 }
 
 } // namespace borderlux

@@ -44,8 +44,9 @@ void ConvolveLine(const BlurKernel& kernel, const uint8_t* src, uint8_t* dst, in
 /// is not blurred.
 void BlurBitmap(TIEBitmap& bmp, double radius);
 
-/// Allows (default) or forbids the vector loops, so tests can compare them with the plain
-/// ones; results never differ.
-void SetBlurSimd(bool on);
+/// The widest vector loop allowed, in bits: 512 (default), 256, 128, or 0 for the plain loop
+/// alone, so tests can compare them; results never differ. Loops the processor lacks are never
+/// used.
+void SetBlurSimd(int widestBits);
 
 } // namespace borderlux

@@ -136,16 +136,16 @@ TEST(Blur, FastPassesEqualThePlainLineConvolution)
             expected.Assign(source);
             referenceBlur(expected, c.radius);
             for (int threads : { 1, 3 })
-                for (bool simd : { true, false }) {
+                for (int simd : { 512, 256, 128, 0 }) {
                     SetWorkerThreadCount(threads);
                     SetBlurSimd(simd);
                     TIEBitmap bmp;
                     bmp.Assign(source);
                     BlurBitmap(bmp, c.radius);
                     EXPECT_EQ(testutil::DiffBytes(bmp, expected), 0)
-                        << threads << " threads, simd " << simd;
+                        << threads << " threads, vectors of " << simd << " bits";
                 }
         }
     SetWorkerThreadCount(0);
-    SetBlurSimd(true);
+    SetBlurSimd(512);
 }
