@@ -2,13 +2,15 @@
 # Effects benchmark: blur, edge detection, grey, wave and lens on the 6000 x 4000 bench photo,
 # against the peers' nearest operations measured in the same rounds.
 #
-# Every operation is timed as a whole command less a baseline command that does the same
-# reading and writing without the operation, both as wall time and as processor time (user +
-# system, all threads): on a machine shared with other work the processor time of the
-# one-thread runs is the steadier comparison.
-# - borderlux: borderlux-cli with the step, less borderlux-cli without it; this includes the
-#   prepare step every effect runs first (flattening and the undo snapshot of the photo). The
-#   step's own --timings and each algorithm alone (bench_effects) are shown too.
+# Two comparisons, each peer as a multiple of borderlux (> 1: borderlux is faster):
+# - wall time: borderlux's step time from --timings (the step alone, as the window runs it:
+#   it includes the prepare step every effect starts with, flattening and the undo snapshot of
+#   the photo) against each peer command less a baseline command that does the same reading and
+#   writing without the operation;
+# - processor time on one thread (user + system), the steadier measure on a machine shared with
+#   other work: each borderlux algorithm alone (bench_effects, one thread) against the
+#   one-thread peers, less their baselines.
+# The peers:
 # - vips: the operation on the photo in vips' own format, less `vips copy`; with
 #   VIPS_CONCURRENCY=1 and with vips' default threads.
 # - ImageMagick (/usr/bin/convert): the operator on the photo in its MPC cache, output to
@@ -18,7 +20,7 @@
 #   megapixels even with raised limits; both are timed on the top-left 1500 x 1000 and
 #   multiplied by 16 (marked "x16").
 # Every command runs once to warm up, then RUNS rounds (default 3) of all commands; the tables
-# show medians, and each peer as a multiple of borderlux (> 1: borderlux is faster).
+# show medians.
 #
 # Usage: bench/effects_image_bench.sh [RUNS]
 # Environment: BORDERLUX_BUILD_DIR (default build/), BORDERLUX_BENCH_CACHE (as cli_bench.sh);
@@ -69,39 +71,37 @@ step_ms() {
         | awk -v s="$name" '$1 == s { print $(NF - 1) }' | tail -n 1
 }
 
-b="\"$cli\" \"$work/in.bmp\""
-o="\"$work/out.bmp\""
 v1="VIPS_CONCURRENCY=1 vips"
 vin="\"$work/in.v\" \"$work/o.v\""
 m1="MAGICK_THREAD_LIMIT=1 /usr/bin/convert \"$work/in.mpc\""
 m="/usr/bin/convert \"$work/in.mpc\""
 c16="/usr/bin/convert \"$work/crop.mpc\""
-# name|baseline|command|scale; a name starting with "--" is borderlux's step.
+# name|baseline|command|scale; a name starting with "--" is borderlux's step, its baseline
+# field naming its algorithm's benchmark.
 entries=(
-    "--blur 1|ours||1"
+    "--blur 1|BM_Blur1/1||1"
     "vips gaussblur 1, 1 thread|vips1|$v1 gaussblur $vin 1|1"
     "vips gaussblur 1, default threads|vips|vips gaussblur $vin 1|1"
     "convert -gaussian-blur 0x1, 1 thread|magick|$m1 -gaussian-blur 0x1 null:|1"
     "convert -gaussian-blur 0x1|magick|$m -gaussian-blur 0x1 null:|1"
-    "--blur 10|ours||1"
+    "--blur 10|BM_Blur10/1||1"
     "vips gaussblur 10, 1 thread|vips1|$v1 gaussblur $vin 10|1"
     "vips gaussblur 10, default threads|vips|vips gaussblur $vin 10|1"
     "convert -gaussian-blur 0x10 (x16)|crop|$c16 -gaussian-blur 0x10 null:|16"
-    "--edge|ours||1"
+    "--edge|BM_EdgeDetect/1/iterations:2||1"
     "vips canny, default threads|vips|vips canny $vin|1"
     "vips canny, 1 thread|vips1|$v1 canny $vin|1"
     "convert -canny 0x1+10%+30% (x16)|crop|$c16 -canny 0x1+10%+30% null:|16"
-    "--gray|ours||1"
+    "--gray|BM_Gray/1||1"
     "vips colourspace b-w, 1 thread|vips1|$v1 colourspace $vin b-w|1"
-    "--wave 5 5 10|ours||1"
+    "--wave 5 5 10|BM_Wave/1||1"
     "convert -wave 5x10, 1 thread|magick|$m1 -wave 5x10 null:|1"
     "convert -wave 5x10|magick|$m -wave 5x10 null:|1"
-    "--lens 0 0 12000 8000 2|ours||1"
+    "--lens 0 0 12000 8000 2|BM_Lens/1/iterations:2||1"
     "convert -implode 0.5, 1 thread|magick|$m1 -implode 0.5 null:|1"
     "convert -implode 0.5|magick|$m -implode 0.5 null:|1"
 )
 declare -A baseline=(
-    [ours]="$b $o"
     [vips1]="$v1 copy $vin"
     [vips]="vips copy $vin"
     [magick]="$m null:"
@@ -117,40 +117,48 @@ for ((round = 0; round <= runs; ++round)); do
     for i in "${!entries[@]}"; do
         IFS='|' read -r name _ command _ <<<"${entries[$i]}"
         if [[ "$name" == --* ]]; then
-            command="$b $name $o"
             t="$(step_ms "$name")"
             [ "$round" -gt 0 ] && timings[$i]+="$t "
+        else
+            read -r w c <<<"$(measure "$command")"
+            [ "$round" -gt 0 ] && wall[$i]+="$w " && cpu[$i]+="$c "
         fi
-        read -r w c <<<"$(measure "$command")"
-        [ "$round" -gt 0 ] && wall[$i]+="$w " && cpu[$i]+="$c "
     done
 done
 
 echo "== each effect's algorithm alone (bench_effects; argument: threads, 0 = default)"
-BORDERLUX_BENCH_PHOTO="$IN" "$build/bench/bench_effects" --benchmark_counters_tabular=true 2>/dev/null \
-    | grep -E "^BM_|^Benchmark"
+BORDERLUX_BENCH_PHOTO="$IN" "$build/bench/bench_effects" --benchmark_format=csv \
+    --benchmark_out="$work/alone.csv" --benchmark_out_format=csv >/dev/null 2>&1
+awk -F, 'NR == 1 { printf "%-32s %10s %10s %9s\n", "benchmark", "wall ms", "cpu ms", "x memcpy" }
+    NR > 1 && $1 ~ /BM_/ { gsub(/"/, "", $1); if ($1 ~ /Memcpy/) m = $3
+        printf "%-32s %10.1f %10.1f %9.2f\n", $1, $3, $4, $3 / m }' "$work/alone.csv"
 echo
-echo "== on $IN, median of $runs rounds: milliseconds of the operation (the command less its"
-echo "   baseline) and each peer as a multiple of borderlux (> 1: borderlux is faster)"
-printf '%-40s %10s %10s %8s %8s %12s\n' "command" "wall" "cpu" "x wall" "x cpu" "--timings"
+echo "== on $IN, median of $runs rounds (milliseconds)"
+printf '%-40s %10s %8s   %10s %8s\n' "command" "wall" "x wall" "1-thr cpu" "x cpu"
 ow=1
 oc=1
 for i in "${!entries[@]}"; do
     IFS='|' read -r name key _ scale <<<"${entries[$i]}"
+    if [[ "$name" == --* ]]; then
+        # shellcheck disable=SC2086
+        ow="$(median ${timings[$i]})"
+        oc="$(awk -F, -v b="\"$key\"" '$1 == b { printf "%.1f", $4 }' "$work/alone.csv")"
+        printf '%-40s %10s %8s   %10s %8s\n' "borderlux-cli $name" "$ow" "" "$oc" ""
+        continue
+    fi
     # shellcheck disable=SC2086
     w="$(awk "BEGIN{printf \"%.1f\", $scale * ($(median ${wall[$i]}) - $(median ${wall[base-$key]}))}")"
     # shellcheck disable=SC2086
     c="$(awk "BEGIN{printf \"%.1f\", $scale * ($(median ${cpu[$i]}) - $(median ${cpu[base-$key]}))}")"
-    if [[ "$name" == --* ]]; then
-        ow="$w"
-        oc="$c"
-        # shellcheck disable=SC2086
-        printf '%-40s %10s %10s %8s %8s %12s\n' "borderlux-cli $name" "$w" "$c" "" "" \
-            "$(median ${timings[$i]})"
+    xc=""
+    # Processor time compares one thread with one thread.
+    if [[ "$name" == *"1 thread"* ]]; then
+        xc="$(awk "BEGIN{printf \"%.2f\", $c / $oc}")"
     else
-        printf '%-40s %10s %10s %8s %8s\n' "  $name" "$w" "$c" \
-            "$(awk "BEGIN{printf \"%.2f\", $w / $ow}")" "$(awk "BEGIN{printf \"%.2f\", $c / $oc}")"
+        c=""
     fi
+    printf '%-40s %10s %8s   %10s %8s\n' "  $name" "$w" "$(awk "BEGIN{printf \"%.2f\", $w / $ow}")" \
+        "$c" "$xc"
 done
-echo "Threads: borderlux $(nproc) at most 4 (BORDERLUX_THREADS), the peers their defaults unless marked."
-echo "Load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Threads: borderlux's steps up to $(nproc) (at most 4; BORDERLUX_THREADS), the peers their"
+echo "defaults unless marked. Load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -240,65 +240,93 @@ void convolve(const Taps& t, const uint8_t* const* taps, uint8_t* out, int n)
     convolvePlain(t, taps, out, x, n);
 }
 
-// Progress of one pass over `count` units (rows or strips of rows) handed to a chunk: the
-// calling thread's chunk speaks for the whole pass; reports from worker threads go nowhere.
-void reportPass(int pass, int64_t done, int64_t count)
-{
-    ReportProgress(int64_t(pass) * count + done, 2 * count);
-}
-
-// The rows begin .. end - 1, each padded with s copies of its first and last pixel, so that
-// every tap is the padded row shifted by whole pixels; the result goes back into the row.
-void horizontalPass(TIEBitmap& bmp, const Taps& t, int channels, int begin, int end)
-{
-    const int w = bmp.Width();
-    const int s = t.s;
-    const int n = w * channels;
-    std::vector<uint8_t> pad(size_t(n + 2 * s * channels));
-    std::vector<const uint8_t*> taps(size_t(2 * s + 1));
-    for (int i = 0; i <= 2 * s; ++i)
-        taps[size_t(i)] = pad.data() + i * channels;
-    for (int y = begin; y < end; ++y) {
-        uint8_t* row = bmp.Row(y);
-        uint8_t* p = pad.data();
-        for (int i = 0; i < s; ++i) {
-            std::memcpy(p + i * channels, row, size_t(channels));
-            std::memcpy(p + (s + w + i) * channels, row + (w - 1) * channels, size_t(channels));
-        }
-        std::memcpy(p + s * channels, row, size_t(n));
-        convolve(t, taps.data(), row, n);
-        if ((y - begin) % 64 == 63)
-            reportPass(0, y - begin, end - begin);
+// One row convolved along its length into `out` (which may be the row itself): the row is
+// padded with s copies of its first and last pixel, so that every tap is the padded row
+// shifted by whole pixels.
+class RowPass {
+public:
+    RowPass(const Taps& t, int width, int channels)
+        : m_t(t)
+        , m_width(width)
+        , m_channels(channels)
+        , m_pad(size_t((width + 2 * t.s) * channels))
+        , m_taps(size_t(2 * t.s + 1))
+    {
+        for (int i = 0; i <= 2 * t.s; ++i)
+            m_taps[size_t(i)] = m_pad.data() + i * channels;
     }
+
+    void Run(const uint8_t* row, uint8_t* out)
+    {
+        const int s = m_t.s, c = m_channels, w = m_width;
+        uint8_t* p = m_pad.data();
+        for (int i = 0; i < s; ++i) {
+            std::memcpy(p + i * c, row, size_t(c));
+            std::memcpy(p + (s + w + i) * c, row + (w - 1) * c, size_t(c));
+        }
+        std::memcpy(p + s * c, row, size_t(w * c));
+        convolve(m_t, m_taps.data(), out, w * c);
+    }
+
+private:
+    const Taps& m_t;
+    int m_width;
+    int m_channels;
+    std::vector<uint8_t> m_pad;
+    std::vector<const uint8_t*> m_taps;
+};
+
+// A band of output rows begin .. end - 1. The column pass of its rows needs the rows of the
+// row pass from begin - s to end + s - 1; those outside the band are made before any band
+// writes its results (they are other bands' rows), the band's own as it goes.
+struct Band {
+    int begin = 0, end = 0;
+    int aboveFirst = 0; // first row kept in `above`
+    std::vector<uint8_t> above, below; // rows aboveFirst .. begin - 1 and end .. end + s - 1
+};
+
+void makeHalos(TIEBitmap& bmp, const Taps& t, int channels, Band& band)
+{
+    const int h = bmp.Height(), s = t.s;
+    const size_t bytes = size_t(bmp.Width() * channels);
+    RowPass pass(t, bmp.Width(), channels);
+    band.aboveFirst = std::max(0, band.begin - s);
+    band.above.resize(size_t(band.begin - band.aboveFirst) * bytes);
+    for (int r = band.aboveFirst; r < band.begin; ++r)
+        pass.Run(bmp.Row(r), band.above.data() + size_t(r - band.aboveFirst) * bytes);
+    const int last = std::min(h, band.end + s);
+    band.below.resize(size_t(std::max(0, last - band.end)) * bytes);
+    for (int r = band.end; r < last; ++r)
+        pass.Run(bmp.Row(r), band.below.data() + size_t(r - band.end) * bytes);
 }
 
-// The column pass over vertical strips of `strip` bytes (strips begin .. end - 1), all bytes
-// of a row at once. Row i's result needs the unblurred rows i - s .. i + s, so the strip's
-// unblurred rows are kept in a ring of 2s + 1 rows (row r in slot r mod (2s + 1)), small
-// enough to stay in the cache, and the result is written straight into the image.
-void verticalPass(TIEBitmap& bmp, const Taps& t, int rowBytes, int strip, int begin, int end)
+// Both passes over one band, row by row: each row of the row pass goes into a ring of 2s + 1
+// rows (row r in slot r mod (2s + 1)) that stays in the cache, and the column pass reads the
+// ring and writes the result straight into the image, whose rows are read once and written
+// once. `report` is set for the band of the calling thread.
+void blurBand(TIEBitmap& bmp, const Taps& t, int channels, const Band& band, bool report)
 {
-    const int h = bmp.Height();
-    const int s = t.s;
-    const int slots = 2 * s + 1;
-    std::vector<uint8_t> ring(size_t(slots) * size_t(strip));
+    const int h = bmp.Height(), s = t.s, slots = 2 * s + 1;
+    const size_t bytes = size_t(bmp.Width() * channels);
+    RowPass pass(t, bmp.Width(), channels);
+    std::vector<uint8_t> ring(size_t(slots) * bytes);
     std::vector<const uint8_t*> taps(static_cast<size_t>(slots));
-    const auto slot = [&](int r) { return ring.data() + size_t(r % slots) * size_t(strip); };
-    const int64_t units = int64_t(end - begin) * h;
-    for (int k = begin; k < end; ++k) {
-        const int x0 = k * strip;
-        const int w = std::min(strip, rowBytes - x0);
-        for (int r = 0; r <= std::min(s, h - 1); ++r)
-            std::memcpy(slot(r), bmp.Row(r) + x0, size_t(w));
-        for (int i = 0; i < h; ++i) {
-            if (i > 0 && i + s < h)
-                std::memcpy(slot(i + s), bmp.Row(i + s) + x0, size_t(w));
-            for (int j = 0; j < slots; ++j)
-                taps[size_t(j)] = slot(std::clamp(i - s + j, 0, h - 1));
-            convolve(t, taps.data(), bmp.Row(i) + x0, w);
-            if (i % 64 == 63)
-                reportPass(1, int64_t(k - begin) * h + i, units);
-        }
+    const auto row = [&](int r) -> const uint8_t* {
+        if (r < band.begin)
+            return band.above.data() + size_t(r - band.aboveFirst) * bytes;
+        if (r >= band.end)
+            return band.below.data() + size_t(r - band.end) * bytes;
+        return ring.data() + size_t(r % slots) * bytes;
+    };
+    int loaded = band.begin; // the band's rows before this one are in the ring
+    for (int i = band.begin; i < band.end; ++i) {
+        for (const int upTo = std::min(band.end - 1, i + s); loaded <= upTo; ++loaded)
+            pass.Run(bmp.Row(loaded), ring.data() + size_t(loaded % slots) * bytes);
+        for (int j = 0; j < slots; ++j)
+            taps[size_t(j)] = row(std::clamp(i - s + j, 0, h - 1));
+        convolve(t, taps.data(), bmp.Row(i), int(bytes));
+        if (report && (i - band.begin) % 64 == 63)
+            ReportProgress(i - band.begin, band.end - band.begin);
     }
 }
 
@@ -314,22 +342,27 @@ void BlurBitmap(TIEBitmap& bmp, double radius)
     const BlurKernel kernel = MakeBlurKernel(radius);
     const Taps t = prepare(kernel);
     const int channels = format == ie24RGB ? 3 : 1;
-    const int rowBytes = bmp.Width() * channels;
-    const int64_t cost = int64_t(rowBytes) * (t.s + 1);
+    const int h = bmp.Height();
+    const int64_t rowCost = int64_t(bmp.Width()) * channels * (t.s + 1);
 
-    ParallelRows(bmp.Height(), cost,
-        [&](int begin, int end) { horizontalPass(bmp, t, channels, begin, end); });
-
-    // Strips narrow enough for the ring to stay within about 192 KiB, and at least one per
-    // worker thread; whole multiples of 64 bytes, so only the last strip has a short tail.
-    const int threads = WorkerThreadCount();
-    int strip = std::max(256, (192 << 10) / (2 * t.s + 1));
-    strip = std::min(strip, (rowBytes + threads - 1) / threads);
-    strip = std::max(64, (strip + 63) / 64 * 64);
-    strip = std::min(strip, rowBytes);
-    const int strips = (rowBytes + strip - 1) / strip;
-    ParallelRows(strips, int64_t(strip) * bmp.Height() * (t.s + 1),
-        [&](int begin, int end) { verticalPass(bmp, t, rowBytes, strip, begin, end); });
+    // One band per worker thread when the picture is worth splitting. The bands' edge rows of
+    // the row pass come first, all from the unblurred picture; then every band runs on its own.
+    constexpr int64_t kWorthSplitting = 4 << 20;
+    const int bands = rowCost * h >= kWorthSplitting ? std::clamp(WorkerThreadCount(), 1, h) : 1;
+    std::vector<Band> split(static_cast<size_t>(bands));
+    for (int k = 0; k < bands; ++k) {
+        split[size_t(k)].begin = int(int64_t(h) * k / bands);
+        split[size_t(k)].end = int(int64_t(h) * (k + 1) / bands);
+    }
+    const int64_t bandCost = rowCost * (h / bands + 1);
+    ParallelRows(bands, bandCost / std::max(1, t.s), [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+            makeHalos(bmp, t, channels, split[size_t(k)]);
+    });
+    ParallelRows(bands, bandCost, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k)
+            blurBand(bmp, t, channels, split[size_t(k)], begin == 0 && k == 0);
+    });
     ReportProgress(1, 1);
 }
 
