@@ -11,8 +11,8 @@
 // - One output sample of a line p(0) .. p(n - 1) is
 //   (32768 + sum over d = -s .. s of k(d) x p(clamp(i + d, 0, n - 1))) >> 16, per byte of the
 //   pixel (blue, green, red apart), read from the unblurred line.
-// - Results are bit-exact to these formulas; the fast passes (vectors, strips, worker
-//   threads) never change a byte.
+// - Results are bit-exact to these formulas; the fast passes (vectors, both passes in one
+//   sweep, bands of rows on worker threads) never change a byte.
 
 #include "document/ie_bitmap.h"
 

@@ -118,14 +118,15 @@ TEST(Blur, NothingForRadiusZeroOrOtherFormats)
 TEST(Blur, FastPassesEqualThePlainLineConvolution)
 {
     // Sizes that leave vector tails, one-pixel lines, and rasters large enough to be split
-    // over threads and into strips; radii from below 1 (weights beyond 16 bits: the plain
-    // loop) to a half-width of 100.
+    // into bands of rows over threads (the last one into bands much lower than the kernel);
+    // radii from below 1 (weights beyond 16 bits: the plain loop) to a half-width of 100.
     struct Case {
         int w, h;
         double radius;
     };
-    const Case cases[] = { { 37, 23, 1 }, { 1, 9, 2 }, { 9, 1, 2 }, { 53, 41, 0.5 },
-        { 40, 30, 2.5 }, { 61, 17, 10 }, { 33, 250, 40 }, { 700, 500, 1 }, { 701, 300, 10 } };
+    const Case cases[]
+        = { { 37, 23, 1 }, { 1, 9, 2 }, { 9, 1, 2 }, { 53, 41, 0.5 }, { 40, 30, 2.5 },
+              { 61, 17, 10 }, { 33, 250, 40 }, { 700, 500, 1 }, { 701, 300, 10 }, { 4000, 9, 10 } };
     std::mt19937 rng(12);
     for (const Case& c : cases)
         for (TIEPixelFormat format : { ie24RGB, ie8g }) {
