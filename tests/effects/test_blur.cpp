@@ -4,7 +4,7 @@
 
 #include "document/parallel_rows.h"
 #include "effects/blur.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -108,10 +108,10 @@ TEST(Blur, NothingForRadiusZeroOrOtherFormats)
     std::mt19937 rng(3);
     for (auto [format, radius] : { std::pair { ie24RGB, 0.0 }, { ie24RGB, -2.0 }, { ie1g, 3.0 } }) {
         TIEBitmap bmp, before;
-        testutil::MakeRandom(bmp, 19, 7, rng, format);
+        test::MakeRandom(bmp, 19, 7, rng, format);
         before.Assign(bmp);
         BlurBitmap(bmp, radius);
-        EXPECT_EQ(testutil::DiffBytes(bmp, before), 0) << format << " " << radius;
+        EXPECT_EQ(test::DiffBytes(bmp, before), 0) << format << " " << radius;
     }
 }
 
@@ -133,7 +133,7 @@ TEST(Blur, FastPassesEqualThePlainLineConvolution)
             SCOPED_TRACE(testing::Message()
                 << c.w << "x" << c.h << " r " << c.radius << " format " << format);
             TIEBitmap source, expected;
-            testutil::MakeRandom(source, c.w, c.h, rng, format);
+            test::MakeRandom(source, c.w, c.h, rng, format);
             expected.Assign(source);
             referenceBlur(expected, c.radius);
             for (int threads : { 1, 3 })
@@ -143,7 +143,7 @@ TEST(Blur, FastPassesEqualThePlainLineConvolution)
                     TIEBitmap bmp;
                     bmp.Assign(source);
                     BlurBitmap(bmp, c.radius);
-                    EXPECT_EQ(testutil::DiffBytes(bmp, expected), 0)
+                    EXPECT_EQ(test::DiffBytes(bmp, expected), 0)
                         << threads << " threads, vectors of " << simd << " bits";
                 }
         }

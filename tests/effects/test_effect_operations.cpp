@@ -8,7 +8,7 @@
 #include "effects/edge_detect.h"
 #include "effects/soft_shadow.h"
 #include "effects/wave.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -24,7 +24,7 @@ void randomPhoto(PhotoDocument& doc, uint32_t seed)
 {
     doc.StartUpConfigureProcessor();
     std::mt19937 rng(seed);
-    testutil::MakeRandom(doc.View().LayerAt(0).Bitmap, kW, kH, rng);
+    test::MakeRandom(doc.View().LayerAt(0).Bitmap, kW, kH, rng);
 }
 
 ParamValues valuesOf(const OperationDef& def, const std::vector<std::string>& args)
@@ -70,7 +70,7 @@ void expectSelectionIsItsOwnPicture(
         for (int x = 0; x < kW; ++x) {
             const bool inside = x >= kLeft && x <= kRight && y >= kTop && y <= kBottom;
             const TRGB want = inside ? rect.ReadRGB(x - kLeft, y - kTop) : before.ReadRGB(x, y);
-            ASSERT_TRUE(testutil::SameTriple(after.ReadRGB(x, y), want)) << x << "," << y;
+            ASSERT_TRUE(test::SameColour(after.ReadRGB(x, y), want)) << x << "," << y;
         }
 }
 
@@ -95,15 +95,15 @@ TEST(EffectOperations, ShadowAndEdgeDetectionTakeTheWholePhoto)
     runSelected("--shadow", { "2", "3", "-1", "00ff00" }, 3, before, after);
     whole.Assign(before);
     AddSoftShadowBitmap(whole, 2, 3, -1, true, RGBColor(0, 255, 0), 100);
-    EXPECT_EQ(testutil::DiffBytes(after, whole), 0);
+    EXPECT_EQ(test::DiffBytes(after, whole), 0);
     ASSERT_TRUE(after.HasAlphaPlane());
-    EXPECT_EQ(testutil::DiffBytes(*after.ExistingAlphaPlane(), *whole.ExistingAlphaPlane()), 0);
+    EXPECT_EQ(test::DiffBytes(*after.ExistingAlphaPlane(), *whole.ExistingAlphaPlane()), 0);
 
     runSelected("--edge", {}, 4, before, after);
     whole.Assign(before);
     EdgeDetectBitmap(whole);
     EXPECT_EQ(after.PixelFormat(), ie1g);
-    EXPECT_EQ(testutil::DiffBytes(after, whole), 0);
+    EXPECT_EQ(test::DiffBytes(after, whole), 0);
 }
 
 TEST(EffectOperations, ShadowColourIsBlackUnlessGiven)
@@ -129,7 +129,7 @@ TEST(EffectOperations, PreviewSnapshotsAreCaptionedWithTheOperation)
         ASSERT_TRUE(def) << steps[k].first;
         TIELayerView preview;
         std::mt19937 rng(5);
-        testutil::MakeRandom(preview.LayerAt(0).Bitmap, 10, 8, rng);
+        test::MakeRandom(preview.LayerAt(0).Bitmap, 10, 8, rng);
         ApplyToView(preview, *def, valuesOf(*def, steps[k].second));
         EXPECT_EQ(preview.Proc().SnapshotCaption(0), captions[k]) << steps[k].first;
     }

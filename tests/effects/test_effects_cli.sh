@@ -7,26 +7,13 @@ set -euo pipefail
 cli="$1"
 work="$(mktemp -d "${TMPDIR:-/tmp}/borderlux-effects-cli.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect() { # what actual expected
-    [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-}
+source "$(dirname "$0")/../util/test_util.sh"
 
 # A 64 x 48 photo whose pixel (x, y) is red x, green y, blue 7.
-python3 - "$work/in.ppm" <<'PY'
-import sys
-w, h = 64, 48
-with open(sys.argv[1], "wb") as f:
-    f.write(b"P6\n%d %d\n255\n" % (w, h))
-    f.write(bytes(v for y in range(h) for x in range(w) for v in (x, y, 7)))
-PY
+coded_ppm "$work/in.ppm" 64 48
 
-# pixel FILE X Y -> "w h: r g b [a]" of a binary PPM or an 8-bit RGB / RGBA PNG.
-pixel() {
+# picture FILE X Y -> "w h: r g b [a]" of a binary PPM or an 8-bit RGB / RGBA PNG.
+picture() {
     python3 - "$@" <<'PY'
 import struct, sys, zlib
 path, x, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
@@ -73,31 +60,31 @@ run() { # steps... output
 
 # --gray: (21 x + 71 y + 8 x 7) div 100 at (30, 20): (630 + 1420 + 56) / 100 = 21.
 run --gray "$work/gray.ppm"
-expect "gray" "$(pixel "$work/gray.ppm" 30 20)" "64 48: 21 21 21"
+expect "gray" "$(picture "$work/gray.ppm" 30 20)" "64 48: 21 21 21"
 
 # --round 20 20: corner (0, 0) transparent, so on the white background; --keep-alpha keeps it.
 run --round 20 20 "$work/round.png"
-expect "round rendered" "$(pixel "$work/round.png" 0 0)" "64 48: 255 255 255"
-expect "round middle" "$(pixel "$work/round.png" 30 20)" "64 48: 30 20 7"
+expect "round rendered" "$(picture "$work/round.png" 0 0)" "64 48: 255 255 255"
+expect "round middle" "$(picture "$work/round.png" 30 20)" "64 48: 30 20 7"
 run --round 20 20 --keep-alpha "$work/round-alpha.png"
-expect "round kept" "$(pixel "$work/round-alpha.png" 0 0)" "64 48: 0 0 7 0"
-expect "round kept middle" "$(pixel "$work/round-alpha.png" 30 20)" "64 48: 30 20 7 255"
+expect "round kept" "$(picture "$work/round-alpha.png" 0 0)" "64 48: 0 0 7 0"
+expect "round kept middle" "$(picture "$work/round-alpha.png" 30 20)" "64 48: 30 20 7 255"
 # The background colour of the document is what shows through.
 run --background 102030 --round 20 20 "$work/round-bg.png"
-expect "round on background" "$(pixel "$work/round-bg.png" 63 0)" "64 48: 16 32 48"
+expect "round on background" "$(picture "$work/round-bg.png" 63 0)" "64 48: 16 32 48"
 
 # --shadow 0 4 4 ff0000: a hard red shadow 4 pixels right and down of the photo at (4, 4).
 run --shadow 0 4 4 ff0000 --keep-alpha "$work/shadow.png"
-expect "shadow size and photo" "$(pixel "$work/shadow.png" 4 4)" "72 56: 0 0 7 255"
-expect "shadow" "$(pixel "$work/shadow.png" 70 54)" "72 56: 255 0 0 255"
-expect "shadow border" "$(pixel "$work/shadow.png" 0 0)" "72 56: 0 0 0 0"
+expect "shadow size and photo" "$(picture "$work/shadow.png" 4 4)" "72 56: 0 0 7 255"
+expect "shadow" "$(picture "$work/shadow.png" 70 54)" "72 56: 255 0 0 255"
+expect "shadow border" "$(picture "$work/shadow.png" 0 0)" "72 56: 0 0 0 0"
 run --shadow 0 4 4 ff0000 "$work/shadow.ppm"
-expect "shadow rendered" "$(pixel "$work/shadow.ppm" 0 0)" "72 56: 255 255 255"
+expect "shadow rendered" "$(picture "$work/shadow.ppm" 0 0)" "72 56: 255 255 255"
 # --keep-alpha has nothing to keep in a format without alpha, nor when there is no plane.
 run --shadow 0 4 4 --keep-alpha "$work/shadow-flat.ppm"
-expect "keep-alpha in a PPM" "$(pixel "$work/shadow-flat.ppm" 0 0)" "72 56: 255 255 255"
+expect "keep-alpha in a PPM" "$(picture "$work/shadow-flat.ppm" 0 0)" "72 56: 255 255 255"
 run --gray --keep-alpha "$work/gray.png"
-expect "keep-alpha without a plane" "$(pixel "$work/gray.png" 30 20)" "64 48: 21 21 21"
+expect "keep-alpha without a plane" "$(picture "$work/gray.png" 30 20)" "64 48: 21 21 21"
 
 # Unchanged: a lens of negative width, refraction 1, a wave without amplitude, blur 0.
 for steps in "--lens 32 24 -40 30 3" "--lens 0 0 128 96 1" "--wave 0 5 10" "--blur 0" \
@@ -110,7 +97,7 @@ done
 
 # --edge: the photo becomes black edges on white; column 0 is always white.
 run --edge "$work/edge.ppm"
-expect "edge column 0" "$(pixel "$work/edge.ppm" 0 10)" "64 48: 255 255 255"
+expect "edge column 0" "$(picture "$work/edge.ppm" 0 10)" "64 48: 255 255 255"
 
 # Range errors name the parameter and its range.
 for bad in "--blur 11:radius '11' is not an integer from 0 to 10" \
@@ -128,5 +115,4 @@ for bad in "--blur 11:radius '11' is not an integer from 0 to 10" \
     fi
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "all effect steps as expected"
+finish "all effect steps as expected"

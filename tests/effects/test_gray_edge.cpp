@@ -4,7 +4,7 @@
 #include "document/parallel_rows.h"
 #include "effects/edge_detect.h"
 #include "effects/gray.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -38,7 +38,7 @@ TEST(Gray, EveryPixelByTheFormulaWithAndWithoutVectors)
         for (int w : { 1, 15, 16, 17, 33, 1000 }) {
             SetGraySimd(simd);
             TIEBitmap bmp, source;
-            testutil::MakeRandom(source, w, 1200 / w + 1, rng);
+            test::MakeRandom(source, w, 1200 / w + 1, rng);
             bmp.Assign(source);
             bmp.WriteAlpha(0, 0, 9);
             ConvertToGrayBitmap(bmp);
@@ -71,7 +71,7 @@ Points blackPixels(const TIEBitmap& bmp)
 Points edgesOf(int w, int h, const std::function<bool(int, int)>& white)
 {
     TIEBitmap bmp;
-    testutil::Make24(bmp, w, h, [&](int x, int y) {
+    test::MakeRaster(bmp, w, h, [&](int x, int y) {
         const uint8_t v = white(x, y) ? 255 : 0;
         return TRGB { v, v, v };
     });
@@ -137,7 +137,7 @@ TEST(EdgeDetect, SameDrawingWhateverTheThreadsAndVectors)
     // loop.
     std::mt19937 rng(6);
     TIEBitmap source, plain;
-    testutil::MakeRandom(source, 1200, 800, rng);
+    test::MakeRandom(source, 1200, 800, rng);
     plain.Assign(source);
     SetWorkerThreadCount(1);
     SetEdgeDetectSimd(false);
@@ -148,7 +148,7 @@ TEST(EdgeDetect, SameDrawingWhateverTheThreadsAndVectors)
         TIEBitmap bmp;
         bmp.Assign(source);
         EdgeDetectBitmap(bmp);
-        EXPECT_EQ(testutil::DiffBytes(bmp, plain), 0) << threads;
+        EXPECT_EQ(test::DiffBytes(bmp, plain), 0) << threads;
     }
     SetWorkerThreadCount(0);
     EXPECT_GT(blackPixels(plain).size(), 100000u);

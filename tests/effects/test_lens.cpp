@@ -3,7 +3,7 @@
 // pixels; this proves that changes nothing).
 
 #include "effects/lens.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -74,10 +74,10 @@ TEST(Lens, InitialValuesWithRefractionOneChangeNothing)
     std::mt19937 rng(1);
     for (auto [w, h] : { std::pair { 37, 23 }, { 100, 100 }, { 8, 60 } }) {
         TIEBitmap bmp, before;
-        testutil::MakeRandom(bmp, w, h, rng);
+        test::MakeRandom(bmp, w, h, rng);
         before.Assign(bmp);
         LensBitmap(bmp, 0, 0, 2 * w, 2 * h, 1);
-        EXPECT_EQ(testutil::DiffBytes(bmp, before), 0) << w << "x" << h;
+        EXPECT_EQ(test::DiffBytes(bmp, before), 0) << w << "x" << h;
     }
 }
 
@@ -86,13 +86,13 @@ TEST(Lens, RegionOfTheInitialValuesLeavesTheLastRowAndColumn)
     // 101 x 101 with centre (0, 0) and size 202 x 202: left = top = 0, right = bottom = 100,
     // so the region is 100 x 100 (rx = ry = 50) and row 100 and column 100 stay as they are.
     TIEBitmap bmp, before;
-    testutil::Make24(bmp, 101, 101, testutil::Coded);
+    test::MakeRaster(bmp, 101, 101, test::Coded);
     before.Assign(bmp);
     LensBitmap(bmp, 0, 0, 202, 202, 4);
     int changed = 0;
     for (int y = 0; y < 101; ++y)
         for (int x = 0; x < 101; ++x) {
-            const bool same = testutil::SameTriple(bmp.ReadRGB(x, y), before.ReadRGB(x, y));
+            const bool same = test::SameColour(bmp.ReadRGB(x, y), before.ReadRGB(x, y));
             if (x == 100 || y == 100) {
                 ASSERT_TRUE(same) << x << "," << y;
             }
@@ -100,10 +100,10 @@ TEST(Lens, RegionOfTheInitialValuesLeavesTheLastRowAndColumn)
         }
     EXPECT_GT(changed, 1000);
     // The centre of the lens magnifies: it shows the region's centre pixel (50, 50).
-    EXPECT_TRUE(testutil::SameTriple(bmp.ReadRGB(50, 50), testutil::Coded(50, 50)));
+    EXPECT_TRUE(test::SameColour(bmp.ReadRGB(50, 50), test::Coded(50, 50)));
     // The corners lie outside the ellipse.
-    EXPECT_TRUE(testutil::SameTriple(bmp.ReadRGB(0, 0), testutil::Coded(0, 0)));
-    EXPECT_TRUE(testutil::SameTriple(bmp.ReadRGB(99, 99), testutil::Coded(99, 99)));
+    EXPECT_TRUE(test::SameColour(bmp.ReadRGB(0, 0), test::Coded(0, 0)));
+    EXPECT_TRUE(test::SameColour(bmp.ReadRGB(99, 99), test::Coded(99, 99)));
 }
 
 TEST(Lens, EqualsTheRefractionPixelByPixel)
@@ -125,11 +125,11 @@ TEST(Lens, EqualsTheRefractionPixelByPixel)
         SCOPED_TRACE(testing::Message()
             << c.w << "x" << c.h << " lens " << c.width << "x" << c.height << " n " << c.n);
         TIEBitmap bmp, expected;
-        testutil::MakeRandom(bmp, c.w, c.h, rng);
+        test::MakeRandom(bmp, c.w, c.h, rng);
         expected.Assign(bmp);
         referenceLens(expected, c.x, c.y, c.width, c.height, c.n);
         LensBitmap(bmp, c.x, c.y, c.width, c.height, c.n);
-        EXPECT_EQ(testutil::DiffBytes(bmp, expected), 0);
+        EXPECT_EQ(test::DiffBytes(bmp, expected), 0);
     }
 }
 
@@ -149,11 +149,11 @@ TEST(Lens, UnchangedCases)
     };
     std::mt19937 rng(4);
     TIEBitmap bmp, before;
-    testutil::MakeRandom(bmp, 40, 25, rng);
+    test::MakeRandom(bmp, 40, 25, rng);
     before.Assign(bmp);
     for (const Case& c : cases) {
         LensBitmap(bmp, c.x, c.y, c.width, c.height, c.n);
-        EXPECT_EQ(testutil::DiffBytes(bmp, before), 0)
+        EXPECT_EQ(test::DiffBytes(bmp, before), 0)
             << c.x << " " << c.y << " " << c.width << " " << c.height << " " << c.n;
     }
 }

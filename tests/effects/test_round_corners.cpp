@@ -3,7 +3,7 @@
 // staircase per row instead; this proves that changes nothing).
 
 #include "effects/round_corners.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST(RoundCorners, CurvePointsOfSizeOne)
 
     // So only (0, 0), (1, 0), (8, 0) and (9, 0) become transparent.
     TIEBitmap bmp;
-    testutil::Make24(bmp, 10, 10, testutil::Coded);
+    test::MakeRaster(bmp, 10, 10, test::Coded);
     RoundImageBitmap(bmp, 1, 1);
     EXPECT_EQ(clearRuns(bmp, 0), "0-1 8-9");
     for (int y = 1; y < 10; ++y)
@@ -89,7 +89,7 @@ TEST(RoundCorners, CurvePointsOfSizeOne)
 TEST(RoundCorners, TwentyOnAHundredSquare)
 {
     TIEBitmap bmp;
-    testutil::Make24(bmp, 100, 100, testutil::Coded);
+    test::MakeRaster(bmp, 100, 100, test::Coded);
     RoundImageBitmap(bmp, 20, 20);
     EXPECT_EQ(clearRuns(bmp, 0), "0-20 79-99");
     EXPECT_EQ(clearRuns(bmp, 99), "0-15 84-99");
@@ -100,7 +100,7 @@ TEST(RoundCorners, TwentyOnAHundredSquare)
     // The colour bytes are never changed.
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
-            ASSERT_TRUE(testutil::SameTriple(bmp.ReadRGB(x, y), testutil::Coded(x, y)));
+            ASSERT_TRUE(test::SameColour(bmp.ReadRGB(x, y), test::Coded(x, y)));
 }
 
 TEST(RoundCorners, EqualsTheRectanglesPointByPoint)
@@ -115,13 +115,12 @@ TEST(RoundCorners, EqualsTheRectanglesPointByPoint)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.a << "/" << c.b);
         TIEBitmap bmp, expected;
-        testutil::Make24(bmp, c.w, c.h, testutil::Coded);
+        test::MakeRaster(bmp, c.w, c.h, test::Coded);
         expected.Assign(bmp);
         referenceRound(expected, c.a, c.b);
         RoundImageBitmap(bmp, c.a, c.b);
         ASSERT_TRUE(bmp.HasAlphaPlane());
-        EXPECT_EQ(
-            testutil::DiffBytes(*bmp.ExistingAlphaPlane(), *expected.ExistingAlphaPlane()), 0);
+        EXPECT_EQ(test::DiffBytes(*bmp.ExistingAlphaPlane(), *expected.ExistingAlphaPlane()), 0);
         EXPECT_EQ(
             bmp.ExistingAlphaPlane()->FullyOpaque(), expected.ExistingAlphaPlane()->FullyOpaque());
     }
@@ -131,7 +130,7 @@ TEST(RoundCorners, ZeroOrNegativeSizesChangeNothing)
 {
     for (auto [a, b] : { std::pair { 0, 20 }, { 20, 0 }, { -5, 20 }, { 20, -5 }, { -3, -3 } }) {
         TIEBitmap bmp;
-        testutil::Make24(bmp, 30, 30, testutil::Coded);
+        test::MakeRaster(bmp, 30, 30, test::Coded);
         RoundImageBitmap(bmp, a, b);
         EXPECT_FALSE(bmp.HasAlphaPlane()) << a << "/" << b;
     }

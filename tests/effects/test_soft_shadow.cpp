@@ -2,7 +2,7 @@
 // pixel, the intensity factor, negative offsets, and the photo's own pixels never touched.
 
 #include "effects/soft_shadow.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,7 @@ void checkPixels(
             const TRGB p = bmp.ReadRGB(x, y);
             if (e.photo) {
                 ASSERT_TRUE(x - at < w && y - at < h);
-                ASSERT_TRUE(testutil::SameTriple(p, testutil::Coded(x - at, y - at)))
-                    << x << "," << y;
+                ASSERT_TRUE(test::SameColour(p, test::Coded(x - at, y - at))) << x << "," << y;
             } else if (e.shadow) {
                 ASSERT_TRUE(p.r == 255 && p.g == 0 && p.b == 0) << x << "," << y;
             } else {
@@ -45,7 +44,7 @@ TEST(SoftShadow, RadiusAndOffsetsZeroGrowByOneTransparentColumnAndRow)
 {
     // g = max(0 + 0, 1) = 1; the photo stays at (0, 0) (1 div 2 = 0).
     TIEBitmap bmp;
-    testutil::Make24(bmp, 6, 4, testutil::Coded);
+    test::MakeRaster(bmp, 6, 4, test::Coded);
     AddSoftShadowBitmap(bmp, 0, 0, 0, true, kRed, 100);
     ASSERT_EQ(bmp.Width(), 7);
     ASSERT_EQ(bmp.Height(), 5);
@@ -61,7 +60,7 @@ TEST(SoftShadow, HardEdgedShadowShiftedByTheOffsets)
     // Radius 0, offsets 4 and 4: g = 8, the photo at (4, 4) in a 14 x 12 canvas, and its
     // unblurred silhouette at (8, 8): opaque red where it leaves the photo.
     TIEBitmap bmp;
-    testutil::Make24(bmp, 6, 4, testutil::Coded);
+    test::MakeRaster(bmp, 6, 4, test::Coded);
     AddSoftShadowBitmap(bmp, 0, 4, 4, true, kRed, 100);
     ASSERT_EQ(bmp.Width(), 14);
     ASSERT_EQ(bmp.Height(), 12);
@@ -73,7 +72,7 @@ TEST(SoftShadow, HardEdgedShadowShiftedByTheOffsets)
 
     // Negative offsets shift it up and to the left: g = 2 x 3 = 6, photo at (3, 3), silhouette
     // at (0, 0).
-    testutil::Make24(bmp, 6, 4, testutil::Coded);
+    test::MakeRaster(bmp, 6, 4, test::Coded);
     AddSoftShadowBitmap(bmp, 0, -3, -2, true, kRed, 100);
     ASSERT_EQ(bmp.Width(), 12);
     checkPixels(bmp, 3, 6, 4, [](int x, int y) {
@@ -83,7 +82,7 @@ TEST(SoftShadow, HardEdgedShadowShiftedByTheOffsets)
     });
 
     // Intensity 0: h = 3, so the shadow's alpha is 255 / 3 = 85.
-    testutil::Make24(bmp, 6, 4, testutil::Coded);
+    test::MakeRaster(bmp, 6, 4, test::Coded);
     AddSoftShadowBitmap(bmp, 0, 4, 4, true, kRed, 0);
     EXPECT_EQ(bmp.ReadAlpha(12, 10), 85);
     EXPECT_EQ(bmp.ReadAlpha(5, 5), 255);
@@ -94,13 +93,13 @@ TEST(SoftShadow, InitialValuesOnTheWorkedPhoto)
     // Radius 5, offsets 4 and 4: g = 2 x 4 + 25 = 33, so 100 x 80 becomes 133 x 113 with the
     // photo at (16, 16), its pixels untouched and opaque.
     TIEBitmap bmp;
-    testutil::Make24(bmp, 100, 80, testutil::Coded);
+    test::MakeRaster(bmp, 100, 80, test::Coded);
     AddSoftShadowBitmap(bmp, 5, 4, 4, true, kRed, 100);
     ASSERT_EQ(bmp.Width(), 133);
     ASSERT_EQ(bmp.Height(), 113);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 100; ++x) {
-            ASSERT_TRUE(testutil::SameTriple(bmp.ReadRGB(x + 16, y + 16), testutil::Coded(x, y)));
+            ASSERT_TRUE(test::SameColour(bmp.ReadRGB(x + 16, y + 16), test::Coded(x, y)));
             ASSERT_EQ(bmp.ReadAlpha(x + 16, y + 16), 255);
         }
     // Along the middle row, to the right of the photo, the shadow fades out in red; to the
@@ -111,7 +110,7 @@ TEST(SoftShadow, InitialValuesOnTheWorkedPhoto)
         EXPECT_LE(a, last) << x;
         last = a;
         if (a > 0) {
-            EXPECT_TRUE(testutil::SameTriple(bmp.ReadRGB(x, 56), TRGB { 0, 0, 255 })) << x;
+            EXPECT_TRUE(test::SameColour(bmp.ReadRGB(x, 56), TRGB { 0, 0, 255 })) << x;
         }
     }
     EXPECT_GT(bmp.ReadAlpha(116, 56), 128);

@@ -3,7 +3,7 @@
 // pixels; this proves that changes nothing).
 
 #include "effects/wave.h"
-#include "tests/document/core_test_util.h"
+#include "tests/util/test_util.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ TEST(Wave, CentrePixelIsReadUpAndRightOfItself)
     // = 0.868 and it is read from (2.868, 2.868) counting rows upwards: it blends itself, its
     // right neighbour and the two pixels above them, each weight from f = 0.868.
     TIEBitmap bmp;
-    testutil::Make24(bmp, 5, 5, [](int x, int y) {
+    test::MakeRaster(bmp, 5, 5, [](int x, int y) {
         return TRGB { uint8_t(40 * x + 7 * y), 0, 0 };
     });
     const double a = 5 * std::sin(10 * std::numbers::pi / 180);
@@ -101,11 +101,11 @@ TEST(Wave, EqualsTheFormulasWithTheAspectFactors)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " amp " << c.amplitude);
         TIEBitmap bmp, expected;
-        testutil::MakeRandom(bmp, c.w, c.h, rng);
+        test::MakeRandom(bmp, c.w, c.h, rng);
         expected.Assign(bmp);
         referenceWave(expected, c.amplitude, c.wavelength, c.phase, c.reflective, c.xs, c.ys);
         WaveBitmap(bmp, c.amplitude, c.wavelength, c.phase, c.reflective);
-        EXPECT_EQ(testutil::DiffBytes(bmp, expected), 0);
+        EXPECT_EQ(test::DiffBytes(bmp, expected), 0);
     }
 }
 
@@ -113,13 +113,13 @@ TEST(Wave, NoAmplitudeOrNoWavelengthChangesNothing)
 {
     std::mt19937 rng(8);
     TIEBitmap bmp, before;
-    testutil::MakeRandom(bmp, 20, 10, rng);
+    test::MakeRandom(bmp, 20, 10, rng);
     bmp.WriteAlpha(3, 3, 7);
     before.Assign(bmp);
     WaveBitmap(bmp, 0, 5, 10, false);
     WaveBitmap(bmp, 5, 0, 10, false);
-    EXPECT_EQ(testutil::DiffBytes(bmp, before), 0);
+    EXPECT_EQ(test::DiffBytes(bmp, before), 0);
     // The alpha plane is never touched.
     WaveBitmap(bmp, 5, 5, 10, false);
-    EXPECT_EQ(testutil::DiffBytes(*bmp.ExistingAlphaPlane(), *before.ExistingAlphaPlane()), 0);
+    EXPECT_EQ(test::DiffBytes(*bmp.ExistingAlphaPlane(), *before.ExistingAlphaPlane()), 0);
 }
