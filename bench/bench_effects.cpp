@@ -6,6 +6,8 @@
 //
 //   bench_effects [--benchmark_filter=...]
 
+#include "bench/bench_util.h"
+
 #include "document/parallel_rows.h"
 #include "effects/blur.h"
 #include "effects/edge_detect.h"
@@ -16,11 +18,8 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <random>
-#include <vector>
+#include <functional>
 
 using namespace borderlux;
 
@@ -31,12 +30,6 @@ constexpr int kH = 4000;
 
 double g_memcpySeconds = 0;
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 const TIEBitmap& photo()
 {
     static const TIEBitmap* bmp = [] {
@@ -44,19 +37,8 @@ const TIEBitmap& photo()
         b->SetPreferFileStorage(false);
         if (const char* path = std::getenv("BORDERLUX_BENCH_PHOTO"))
             ReadImage(path, *b);
-        if (b->IsEmpty() || b->PixelFormat() != ie24RGB) {
-            b->Allocate(kW, kH, ie24RGB);
-            std::mt19937 rng(1);
-            for (int y = 0; y < kH; ++y) {
-                uint8_t* row = b->Row(y);
-                for (int x = 0; x < kW; ++x) {
-                    const int n = int(rng() & 15);
-                    row[3 * x] = uint8_t((x * 255 / kW + n) & 255);
-                    row[3 * x + 1] = uint8_t((y * 255 / kH + n) & 255);
-                    row[3 * x + 2] = uint8_t(((x + y) * 127 / (kW + kH) + 60 + n) & 255);
-                }
-            }
-        }
+        if (b->IsEmpty() || b->PixelFormat() != ie24RGB)
+            bench::MakePhoto(*b, kW, kH, 1);
         b->DropAlphaPlane();
         return b;
     }();
@@ -65,16 +47,8 @@ const TIEBitmap& photo()
 
 void BM_Memcpy(benchmark::State& state)
 {
-    const size_t bytes = size_t(photo().ByteSize());
-    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-    double total = 0;
-    for (auto _ : state) {
-        const double t0 = now();
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::ClobberMemory();
-        total += now() - t0;
-    }
-    g_memcpySeconds = total / double(state.iterations());
+    double cpu = 0;
+    bench::TimeMemcpy(state, photo().Width(), photo().Height(), g_memcpySeconds, cpu);
     state.counters["ms"] = g_memcpySeconds * 1e3;
     state.counters["x_memcpy"] = 1;
 }
@@ -90,9 +64,9 @@ void run(benchmark::State& state, const std::function<void(TIEBitmap&)>& effect)
         bmp.SetPreferFileStorage(false);
         bmp.Assign(photo());
         state.ResumeTiming();
-        const double t0 = now();
+        const double t0 = bench::Now();
         effect(bmp);
-        total += now() - t0;
+        total += bench::Now() - t0;
     }
     const double per = total / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["ms"] = per * 1e3;

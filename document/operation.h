@@ -171,8 +171,6 @@ struct DialogLayout {
     int fontPixelHeight = 11;
     /// The preview shows the whole picture reduced to fit; false: at full size (scrolled).
     bool previewShrink = true;
-    /// Each control's label on its left (rows of a form) instead of above it.
-    bool labelsBeside = false;
     /// Object names of the buttons "Preview", "Ok" and "Cancel".
     std::string previewButton = "Button1";
     std::string okButton = "Button2";

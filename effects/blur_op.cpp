@@ -26,7 +26,7 @@ BORDERLUX_OPERATIONS(blur_op)
             .width = 338,
             .height = 352,
             .previewCaption = "Preview:",
-            .previewWidth = 316,
-            .previewHeight = 237 },
+            .previewWidth = 324,
+            .previewHeight = 270 },
     } };
 }

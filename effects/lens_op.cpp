@@ -46,10 +46,9 @@ BORDERLUX_OPERATIONS(lens_op)
             .width = 368,
             .height = 430,
             .previewCaption = "Preview:",
-            .previewWidth = 346,
-            .previewHeight = 222,
+            .previewWidth = 354,
+            .previewHeight = 244,
             .previewShrink = false,
-            .labelsBeside = true,
             .initialValues =
                 [](const TIEBitmap& photo, ParamValues& v) {
                     v[2].number = 2.0 * photo.Width();

@@ -29,9 +29,8 @@ BORDERLUX_OPERATIONS(round_corners_op)
             .width = 336,
             .height = 344,
             .previewCaption = "Round Corner:",
-            .previewWidth = 314,
-            .previewHeight = 218,
-            .previewShrink = false,
-            .labelsBeside = true },
+            .previewWidth = 322,
+            .previewHeight = 234,
+            .previewShrink = false },
     } };
 }

@@ -35,8 +35,7 @@ BORDERLUX_OPERATIONS(shadow_op)
             .width = 342,
             .height = 417,
             .previewCaption = "Shadow:",
-            .previewWidth = 320,
-            .previewHeight = 238,
-            .labelsBeside = true },
+            .previewWidth = 328,
+            .previewHeight = 258 },
     } };
 }

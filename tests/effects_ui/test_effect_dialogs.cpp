@@ -2,6 +2,9 @@
 // program has always shown them, ranges, initial values, button names), the preview on the
 // preview view's own processor, OK and Cancel, the conversion error of the edit boxes, the
 // shadow's colour, and the two commands that open no dialog.
+//
+// With BORDERLUX_DIALOG_SHOTS set to a folder, each dialog is also saved there as a PNG after a
+// preview (run under xvfb-run to see real fonts).
 
 #include "adjust/ui/operation_dialog.h"
 #include "adjust/ui/parameter_form.h"
@@ -29,13 +32,16 @@ using namespace borderlux;
 
 namespace {
 
-// Runs `act` on the modal dialog once it is shown.
+// Runs `act` on the modal dialog once it is shown; a dialog that `act` left open (a check
+// failed on the way) is cancelled.
 void whenShown(std::function<void(ParameterDialog&)> act)
 {
     QTimer::singleShot(0, [act] {
         auto* d = qobject_cast<ParameterDialog*>(QApplication::activeModalWidget());
         QVERIFY(d);
         act(*d);
+        if (d->isVisible())
+            d->reject();
     });
 }
 
@@ -173,6 +179,13 @@ private slots:
                 // Every control has its room: nothing is squeezed over another.
                 const QSize least = d.layout()->minimumSize();
                 QVERIFY2(least.width() <= d.width() && least.height() <= d.height(), l.className);
+                if (const QString shots = qEnvironmentVariable("BORDERLUX_DIALOG_SHOTS");
+                    !shots.isEmpty()) {
+                    d.show();
+                    click(d, l.previewButton);
+                    QTest::qWait(50);
+                    d.grab().save(shots + "/" + l.className + ".png");
+                }
                 QCOMPARE(
                     d.findChild<QLabel*>("Label1")->text(), QString::fromLatin1(l.previewLabel));
                 auto* view = d.findChild<TImgVect*>("ImgView1");
