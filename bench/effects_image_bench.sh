@@ -5,8 +5,9 @@
 # Two comparisons, each peer as a multiple of borderlux (> 1: borderlux is faster):
 # - wall time: borderlux's step time from --timings (the step alone, as the window runs it:
 #   it includes the prepare step every effect starts with, flattening and the undo snapshot of
-#   the photo) against each peer command less a baseline command that does the same reading and
-#   writing without the operation;
+#   the photo, shown alone as the step --round 0 0, which changes nothing) against each peer
+#   command less a baseline command that does the same reading and writing without the
+#   operation;
 # - processor time on one thread (user + system), the steadier measure on a machine shared with
 #   other work: each borderlux algorithm alone (bench_effects, one thread) against the
 #   one-thread peers, less their baselines.
@@ -79,6 +80,7 @@ c16="/usr/bin/convert \"$work/crop.mpc\""
 # name|baseline|command|scale; a name starting with "--" is borderlux's step, its baseline
 # field naming its algorithm's benchmark.
 entries=(
+    "--round 0 0|-||1"
     "--blur 1|BM_Blur1/1||1"
     "vips gaussblur 1, 1 thread|vips1|$v1 gaussblur $vin 1|1"
     "vips gaussblur 1, default threads|vips|vips gaussblur $vin 1|1"
@@ -143,7 +145,9 @@ for i in "${!entries[@]}"; do
         # shellcheck disable=SC2086
         ow="$(median ${timings[$i]})"
         oc="$(awk -F, -v b="\"$key\"" '$1 == b { printf "%.1f", $4 }' "$work/alone.csv")"
-        printf '%-40s %10s %8s   %10s %8s\n' "borderlux-cli $name" "$ow" "" "$oc" ""
+        label="borderlux-cli $name"
+        [ -n "$oc" ] || { oc="-"; label="$label (the prepare step)"; }
+        printf '%-40s %10s %8s   %10s %8s\n' "$label" "$ow" "" "$oc" ""
         continue
     fi
     # shellcheck disable=SC2086
