@@ -221,6 +221,11 @@ std::string StepSynopsis(const OperationDef& def)
     return s;
 }
 
+std::string FrameCaption(const OperationDef& def, const ParamValues& values)
+{
+    return def.frameCaption ? def.frameCaption(values) : def.undoCaption;
+}
+
 bool RunOperation(
     OperationTarget& target, const OperationDef& def, const ParamValues& values, std::string& error)
 {
@@ -252,7 +257,7 @@ void applyCall(TIELayerView& view, const OperationDef& def, const ParamValues& v
         view.Changed();
         return;
     }
-    view.Proc().Process(def.undoCaption, def.accepted, def.honourSelection,
+    view.Proc().Process(FrameCaption(def, values), def.accepted, def.honourSelection,
         [&](TIEBitmap& bmp) { def.call(bmp, values); });
 }
 

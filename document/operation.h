@@ -169,6 +169,15 @@ struct DialogLayout {
     bool busyPreview = false;
     std::string fontFamily = "Times New Roman";
     int fontPixelHeight = 11;
+    /// The preview shows the whole picture reduced to fit; false: at full size (scrolled).
+    bool previewShrink = true;
+    /// Object names of the buttons "Preview", "Ok" and "Cancel".
+    std::string previewButton = "Button1";
+    std::string okButton = "Button2";
+    std::string cancelButton = "Button3";
+    /// Initial values that the command takes from the photo (a size twice the photo's), set
+    /// over the defaults when the dialog opens; may be empty.
+    std::function<void(const TIEBitmap& photo, ParamValues& values)> initialValues;
 };
 
 struct OperationDef {
@@ -181,6 +190,8 @@ struct OperationDef {
     /// Name of the operation inside the processing frame: the undo caption of the snapshot a
     /// view with AutoUndo takes.
     std::string undoCaption;
+    /// The frame's name when it tells the values ("Blur 2"); empty: undoCaption.
+    std::function<std::string(const ParamValues& values)> frameCaption;
     std::vector<OperationParam> params;
     OperationMode mode = OperationMode::ProcessingFrame;
     /// ProcessingFrame, CurrentLayer: formats the call accepts (empty: all); others are
@@ -238,9 +249,12 @@ bool ParseParamValue(const OperationParam& param, const std::string& text,
 bool ParseStepArguments(const OperationDef& def, const std::vector<std::string>& args, size_t& i,
     size_t last, ParamValues& values, std::string& error);
 
-/// "--mosaic P" / "--shadow R DX DY [RRGGBB] [--keep-alpha]": the step with its parameters, as
-/// --help shows it.
+/// "--mosaic P" / "--shadow R DX DY [RRGGBB]": the step with its parameters, as --help shows it.
 std::string StepSynopsis(const OperationDef& def);
+
+/// The name the processing frame runs the operation under with these values: frameCaption's,
+/// else undoCaption.
+std::string FrameCaption(const OperationDef& def, const ParamValues& values);
 
 /// Runs the operation on the document: the prepare-for-effect step when its mode asks for one,
 /// then ApplyOperation. False with a reason when a Document call refuses.

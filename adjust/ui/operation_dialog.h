@@ -41,6 +41,9 @@ struct OperationHost {
     TImgVect* view = nullptr;
     /// A message box with one OK button and the caption given.
     std::function<void(const QString& text, const QString& caption)> showMessage;
+    /// The colour dialog, opened on `colour` (0x00BBGGRR): true with the chosen colour in it,
+    /// false when cancelled. Empty: the platform's colour dialog.
+    std::function<bool(uint32_t& colour)> chooseColour;
 };
 
 /// A parameter dialog for one use.

@@ -31,12 +31,12 @@ constexpr uint32_t kPreviewBackground = RGBColor(128, 128, 128);
 constexpr int kMargin = 7;
 constexpr int kSpacing = 4;
 
-QString initialText(const OperationParam& p)
+QString initialText(const OperationParam& p, const ParamValues::Value& v)
 {
     if (p.kind == ParamKind::Text || p.kind == ParamKind::File)
-        return qstr(p.defText);
-    return p.decimals > 0 ? QString::number(p.def, 'f', p.decimals)
-                          : QString::number(int64_t(p.def));
+        return qstr(v.text);
+    return p.decimals > 0 ? QString::number(v.number, 'f', p.decimals)
+                          : QString::number(int64_t(v.number));
 }
 
 } // namespace
@@ -57,6 +57,7 @@ ParameterDialog::ParameterDialog(const OperationHost& host, const OperationDef& 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, kMargin / 2, kMargin, kMargin);
     column->setSpacing(kSpacing);
+    m_column = column;
     const bool hasPreview = !layout.previewCaption.empty();
     if (hasPreview) {
         auto* caption = new QLabel(qstr(layout.previewCaption), this);
@@ -66,11 +67,14 @@ ParameterDialog::ParameterDialog(const OperationHost& host, const OperationDef& 
         m_previewWidget = new TImgVect(this);
         m_previewWidget->setObjectName(QStringLiteral("ImgView1"));
         m_previewWidget->setFixedSize(layout.previewWidth, layout.previewHeight);
-        // The shrinking view always shows the whole picture: it never scrolls.
-        m_previewWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_previewWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A shrinking view always shows the whole picture: it never scrolls. One that shows
+        // the picture at full size scrolls over it.
+        if (layout.previewShrink) {
+            m_previewWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_previewWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
         m_previewWidget->SetLayerView(&m_preview);
-        m_previewWidget->SetAutoShrink(true);
+        m_previewWidget->SetAutoShrink(layout.previewShrink);
         column->addWidget(m_previewWidget, 0, Qt::AlignHCenter);
         column->addSpacing(kSpacing);
     }
@@ -109,22 +113,23 @@ ParameterDialog::ParameterDialog(const OperationHost& host, const OperationDef& 
         column->addLayout(row);
         m_controls.push_back(c);
     }
+    m_controlsEnd = column->count();
     column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     if (hasPreview && !layout.previewOnChange) {
         auto* preview = new QPushButton(QStringLiteral("Preview"), this);
-        preview->setObjectName(QStringLiteral("Button1"));
+        preview->setObjectName(qstr(layout.previewButton));
         preview->setAutoDefault(false);
         connect(preview, &QPushButton::clicked, this, &ParameterDialog::ShowPreview);
         buttons->addWidget(preview);
     }
     buttons->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("Button2"));
+    ok->setObjectName(qstr(layout.okButton));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("Button3"));
+    cancel->setObjectName(qstr(layout.cancelButton));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(ok);
@@ -148,13 +153,16 @@ ParameterDialog::ParameterDialog(const OperationHost& host, const OperationDef& 
                 ShowPreview();
         });
     m_built = true;
+    ParamValues initial = DefaultValues(def);
+    if (layout.initialValues && host.document)
+        layout.initialValues(host.document->View().Bitmap(), initial);
     // Edit boxes first, so a live preview run by a slider reads complete controls.
     for (const Control& c : m_controls)
         if (c.edit)
-            c.edit->setText(initialText(def.params[c.param]));
+            c.edit->setText(initialText(def.params[c.param], initial[c.param]));
     for (const Control& c : m_controls)
         if (c.slider)
-            c.slider->setValue(int(def.params[c.param].def));
+            c.slider->setValue(int(initial[c.param].number));
     // Whatever that drew, the dialog opens on the unchanged photo.
     if (hasPreview)
         ResetPreview();
@@ -182,6 +190,11 @@ void ParameterDialog::setVisible(bool visible)
             layout.height - frame.top() - frame.bottom());
     }
     QDialog::setVisible(visible);
+}
+
+void ParameterDialog::AddControlRow(QWidget* widget)
+{
+    m_column->insertWidget(m_controlsEnd++, widget);
 }
 
 void ParameterDialog::ResetPreview()

@@ -25,6 +25,7 @@ class QAbstractSlider;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace borderlux {
 
@@ -41,7 +42,8 @@ public:
     /// The preview view's model: its layer 0 holds what the preview shows.
     TIELayerView& PreviewView() { return m_preview; }
     /// Reads the controls into values; false after reporting a control that cannot be read.
-    bool ReadControls(ParamValues& values);
+    /// A dialog with controls of its own reads them after the generic ones.
+    virtual bool ReadControls(ParamValues& values);
     /// The preview handler: the unchanged photo into the preview view, then the operation on it.
     void ShowPreview();
     /// Copies the document's current raster into the preview view.
@@ -49,6 +51,11 @@ public:
 
     /// Gives a sizeable dialog its outer size (the layout's width and height) when first shown.
     void setVisible(bool visible) override;
+
+protected:
+    /// Adds a control of a derived dialog below the generic ones, above the buttons.
+    void AddControlRow(QWidget* widget);
+    const OperationHost& Host() const { return m_host; }
 
 private:
     struct Control {
@@ -62,6 +69,8 @@ private:
     TIELayerView m_preview;
     TImgVect* m_previewWidget = nullptr;
     std::vector<Control> m_controls;
+    QVBoxLayout* m_column = nullptr;
+    int m_controlsEnd = 0;
     bool m_built = false;
     bool m_outerSized = false;
 };

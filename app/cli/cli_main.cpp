@@ -8,6 +8,7 @@
 // in the window.
 
 #include "app/photo/photo_document.h"
+#include "document/layer_view.h"
 #include "document/operation.h"
 #include "output/flat_picture.h"
 #include "output/save_share.h"
@@ -50,6 +51,9 @@ void printHelp()
                 "  --timings              print the time of each step on stderr\n"
                 "  --quality N            JPEG quality of the output, 1..100 (default 80)\n"
                 "  --strip-metadata       write no EXIF, IPTC, XMP nor colour profile\n"
+                "  --keep-alpha           a PNG output keeps the photo's transparency (the\n"
+                "                         corners of --round, the shadow of --shadow) instead\n"
+                "                         of showing it on the background colour\n"
                 "\nSteps:\n");
     for (const OperationDef& op : Operations()) {
         if (op.cliStep.empty())
@@ -73,6 +77,7 @@ int fail(const std::string& message, int code = 1)
 struct RunOptions {
     WriteOptions write;
     bool keepMetadata = true;
+    bool keepAlpha = false;
 };
 
 struct Timer {
@@ -163,6 +168,22 @@ bool runNeedsQt(const std::vector<std::string>& inputs, const std::string& outpu
     return false;
 }
 
+// True when the document shows nothing but layer 0's raster with its alpha plane: one visible
+// 24-bit layer at its own place and size, fully covering, no text. Then the raster itself,
+// plane included, is the picture with its transparency.
+bool photoAloneWithAlpha(const TIELayerView& view)
+{
+    if (view.LayerCount() != 1 || view.OnDrawObjects)
+        return false;
+    const TIELayer& l = view.LayerAt(0);
+    const TIEBitmap& b = l.Bitmap;
+    const TIEBitmap* plane = b.ExistingAlphaPlane();
+    return l.Visible && b.PixelFormat() == ie24RGB && !b.IsEmpty() && l.OffsetX == 0
+        && l.OffsetY == 0 && l.EffectiveWidth() == b.Width() && l.EffectiveHeight() == b.Height()
+        && l.Transparency >= 255 && plane && plane->Width() == b.Width()
+        && plane->Height() == b.Height();
+}
+
 // One photo through the plan into output. Returns an empty string on success, else the reason.
 std::string processPhoto(const std::string& input, const std::string& output,
     const std::vector<Planned>& plan, const RunOptions& run, Timer& timer)
@@ -201,14 +222,21 @@ std::string processPhoto(const std::string& input, const std::string& output,
         timer.lap(p.op->cliStep);
     }
 
-    // The render step of "Save as...": a single opaque photo layer is written as it is.
-    const FlatPicture flat = RenderFlatPicture(document.View());
-    if (flat.IsEmpty())
-        return "cannot render the picture: out of memory";
-    if (!flat.SharesPhotoLayer())
-        timer.lap("render");
+    // The render step of "Save as...": a single opaque photo layer is written as it is. With
+    // --keep-alpha a PNG keeps what the photo's alpha plane says instead.
+    const bool keepAlpha
+        = run.keepAlpha && LowerExtension(output) == "png" && photoAloneWithAlpha(document.View());
+    FlatPicture flat;
+    if (!keepAlpha) {
+        flat = RenderFlatPicture(document.View());
+        if (flat.IsEmpty())
+            return "cannot render the picture: out of memory";
+        if (!flat.SharesPhotoLayer())
+            timer.lap("render");
+    }
     const ImageIOResult written
-        = WriteImage(output, flat.Bitmap(), run.write, document.Metadata());
+        = WriteImage(output, keepAlpha ? document.View().LayerAt(0).Bitmap : flat.Bitmap(),
+            run.write, document.Metadata());
     if (!written)
         return "cannot write '" + output + "': " + written.reason;
     if (!written.reason.empty())
@@ -327,6 +355,9 @@ int run(std::vector<std::string> args, char* argv0)
         }
         if (*it == "--timings") {
             timer.enabled = true;
+            it = args.erase(it);
+        } else if (*it == "--keep-alpha") {
+            options.keepAlpha = true;
             it = args.erase(it);
         } else if (*it == "--strip-metadata") {
             options.keepMetadata = false;

@@ -224,7 +224,7 @@ TEST(OperationRegistry, SelectionAndUndoCaptionOfFrameOperations)
         ApplyToView(preview, def, values);
         ApplyToView(preview, def, values);
         EXPECT_EQ(preview.Proc().SnapshotCount(), 1);
-        EXPECT_EQ(preview.Proc().SnapshotCaption(0), def.undoCaption);
+        EXPECT_EQ(preview.Proc().SnapshotCaption(0), FrameCaption(def, values));
     }
 }
 
