@@ -113,8 +113,9 @@ public:
 class TestEditDialogs : public QObject {
     Q_OBJECT
 
-    QWidget m_window;
+    // The document outlives the window, whose view shows it to the end.
     PhotoDocument m_doc;
+    QWidget m_window;
     TImgVect* m_view = nullptr;
     OperationHost m_host;
     QStringList m_messages;
