@@ -1,3 +1,4 @@
+#include "adjust/ui/command_progress.h"
 #include "adjust/ui/operation_dialog.h"
 #include "adjust/ui/parameter_form.h"
 
@@ -31,7 +32,12 @@ void RunOperationCommand(
             return;
     }
     std::string error;
-    if (!ApplyOperation(*host.document, def, values, error) && host.showMessage)
+    bool applied = false;
+    {
+        const CommandProgress progress(host.showProgress);
+        applied = ApplyOperation(*host.document, def, values, error);
+    }
+    if (!applied && host.showMessage)
         host.showMessage(QString::fromStdString(error), QStringLiteral("Info"));
 }
 

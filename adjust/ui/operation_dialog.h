@@ -10,8 +10,9 @@
 //    description has a dialog layout, else none (the defaults are used);
 // 3. a dialog that ends with anything but OK ends the command: the photo stays as step 1
 //    left it;
-// 4. the operation on the document with the values read from the dialog; a refusal is shown
-//    in a message box.
+// 4. the operation on the document with the values read from the dialog, under the busy
+//    cursor and with its progress shown (command_progress.h); a refusal is shown in a
+//    message box.
 
 #include "document/operation.h"
 
@@ -44,6 +45,9 @@ struct OperationHost {
     /// The colour dialog, opened on `colour` (0x00BBGGRR): true with the chosen colour in it,
     /// false when cancelled. Empty: the platform's colour dialog.
     std::function<bool(uint32_t& colour)> chooseColour;
+    /// The window's progress display (see command_progress.h): 0..100 shows it, -1 hides it.
+    /// Null: the busy cursor only.
+    std::function<void(int percent)> showProgress;
 };
 
 /// A parameter dialog for one use.

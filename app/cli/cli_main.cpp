@@ -1,15 +1,18 @@
 // borderlux-cli: the command-line face of Borderlux. Reads a photo, runs steps on it in the
 // order given, and writes the result as "Save as..." would (format by extension). In batch
-// mode it does the same for many photos, writing each as "framed-" + its name.
+// mode it does the same for many photos, several at once (batch_jobs.h), writing each as
+// "framed-" + its name.
 //
 // Every step is an operation of the registry (document/operation.h): its arguments are parsed
 // and checked from the operation's description, and it runs on a Photo document set up as the
 // main window's (no snapshots of the processor's own, at most 10), exactly as the command does
 // in the window.
 
+#include "app/cli/batch_jobs.h"
 #include "app/photo/photo_document.h"
 #include "document/layer_view.h"
 #include "document/operation.h"
+#include "document/parallel_rows.h"
 #include "output/flat_picture.h"
 #include "output/save_share.h"
 #include "platform/image_io/image_io.h"
@@ -25,6 +28,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace borderlux;
@@ -39,9 +43,13 @@ void printHelp()
                 "       borderlux-cli --out-dir DIR [STEP...] PHOTO...\n"
                 "Reads INPUT as the photo, runs the steps in order and writes OUTPUT in the\n"
                 "format of its extension (JPEG at quality 80 unless --quality says otherwise).\n"
-                "With --out-dir every PHOTO is processed in turn and written to\n"
-                "DIR/framed-NAME, the name \"Save as...\" proposes; a photo that fails is\n"
-                "reported and skipped, and the exit status is 1 when any failed.\n"
+                "With --out-dir every PHOTO is processed and written to DIR/framed-NAME, the\n"
+                "name \"Save as...\" proposes. Several photos are processed at once\n"
+                "(--jobs); each file is byte for byte what a run of its photo alone writes.\n"
+                "A line on stderr reports each photo as it is finished, and a last line sums\n"
+                "up. A photo that fails is reported and skipped, and the exit status is 1\n"
+                "when any failed. Ctrl+C starts no further photo, finishes those in progress\n"
+                "(no half-written file is left) and ends with status 130.\n"
                 "The photo's EXIF, IPTC, XMP and colour profile are written with the result\n"
                 "where its format holds them (JPEG, PNG, TIFF, WebP), with the orientation\n"
                 "set to upright, the new pixel size and no thumbnail.\n\n"
@@ -54,6 +62,8 @@ void printHelp()
                 "  --keep-alpha           a PNG output keeps the photo's transparency (the\n"
                 "                         corners of --round, the shadow of --shadow) instead\n"
                 "                         of showing it on the background colour\n"
+                "  --jobs N               photos framed at once with --out-dir (default: one\n"
+                "                         per core, fewer when memory is short)\n"
                 "\nSteps:\n");
     for (const OperationDef& op : Operations()) {
         if (op.cliStep.empty())
@@ -78,6 +88,7 @@ struct RunOptions {
     WriteOptions write;
     bool keepMetadata = true;
     bool keepAlpha = false;
+    int jobs = 0; ///< photos a batch frames at once; 0: chosen for the batch
 };
 
 struct Timer {
@@ -303,29 +314,53 @@ int runBatch(const std::vector<std::string>& args, const RunOptions& run, Timer&
     if (qt)
         ensureQt(argv0);
 
-    int failed = 0;
     const size_t n = photos.size();
-    for (size_t k = 0; k < n; ++k) {
-        const std::string& photo = photos[k];
-        const std::string output = dir + ProposeSaveAs(photo).fileName;
-        const std::string counter = "[" + std::to_string(k + 1) + "/" + std::to_string(n) + "] ";
-        std::string reason;
-        if (!CanWriteExtension(LowerExtension(output)))
-            reason = "cannot write '" + output + "': " + WriteRefusal(LowerExtension(output));
-        else
-            reason = processPhoto(photo, output, plan, run, timer);
-        if (reason.empty()) {
-            std::fprintf(stderr, "borderlux-cli: %s%s -> %s\n", counter.c_str(), photo.c_str(),
-                output.c_str());
-        } else {
-            ++failed;
-            std::fprintf(stderr, "borderlux-cli: %s%s failed: %s\n", counter.c_str(), photo.c_str(),
-                reason.c_str());
-        }
-    }
-    if (failed)
-        return fail(std::to_string(failed) + " of " + std::to_string(n) + " photos failed");
-    return 0;
+    const int cores = int(std::max(std::thread::hardware_concurrency(), 1u));
+    const int jobs = int(std::min<size_t>(
+        size_t(run.jobs > 0 ? run.jobs : DefaultBatchJobs(n, cores, AvailableMemory())), n));
+    // The photos share the cores: each one's row loops get its share of the threads (the
+    // results do not depend on the number of threads).
+    if (jobs > 1)
+        SetWorkerThreadCount(std::max(1, WorkerThreadCount() / jobs));
+
+    const BatchInterruptGuard interrupt(
+        "borderlux-cli: interrupted; finishing the photos in progress\n");
+    const auto start = std::chrono::steady_clock::now();
+    size_t finishedCount = 0;
+    const BatchCounts counts = RunBatchJobs(
+        n, jobs,
+        [&](size_t k) {
+            const std::string output = dir + ProposeSaveAs(photos[k]).fileName;
+            if (!CanWriteExtension(LowerExtension(output)))
+                return "cannot write '" + output + "': " + WriteRefusal(LowerExtension(output));
+            Timer jobTimer { timer.enabled };
+            return processPhoto(photos[k], output, plan, run, jobTimer);
+        },
+        [&](size_t k, const std::string& reason) {
+            const std::string counter
+                = "[" + std::to_string(++finishedCount) + "/" + std::to_string(n) + "] ";
+            if (reason.empty())
+                std::fprintf(stderr, "borderlux-cli: %s%s -> %s\n", counter.c_str(),
+                    photos[k].c_str(), (dir + ProposeSaveAs(photos[k]).fileName).c_str());
+            else
+                std::fprintf(stderr, "borderlux-cli: %s%s failed: %s\n", counter.c_str(),
+                    photos[k].c_str(), reason.c_str());
+        },
+        BatchInterruptGuard::Interrupted());
+    const double seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::string summary
+        = std::to_string(counts.done) + " done, " + std::to_string(counts.failed) + " failed";
+    if (counts.skipped)
+        summary += ", " + std::to_string(counts.skipped) + " not started";
+    char tail[64];
+    std::snprintf(tail, sizeof tail, " in %.2f s (%d job%s)", seconds, jobs, jobs == 1 ? "" : "s");
+    std::fprintf(stderr, "borderlux-cli: %s%s of %zu photos%s\n",
+        counts.interrupted ? "interrupted: " : "", summary.c_str(), n, tail);
+    if (counts.interrupted)
+        return 130;
+    return counts.failed ? 1 : 0;
 }
 
 int run(std::vector<std::string> args, char* argv0)
@@ -342,6 +377,16 @@ int run(std::vector<std::string> args, char* argv0)
                 || q > 100)
                 return fail("--quality: '" + text + "' is not a quality between 1 and 100", 2);
             options.write.jpegQuality = q;
+            it = args.erase(it, it + 2);
+            continue;
+        }
+        if (*it == "--jobs") {
+            const std::string text = it + 1 != args.end() ? *(it + 1) : std::string();
+            const auto [ptr, ec]
+                = std::from_chars(text.data(), text.data() + text.size(), options.jobs);
+            if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()
+                || options.jobs < 1 || options.jobs > 256)
+                return fail("--jobs: '" + text + "' is not a number of jobs from 1 to 256", 2);
             it = args.erase(it, it + 2);
             continue;
         }
@@ -368,6 +413,8 @@ int run(std::vector<std::string> args, char* argv0)
     }
     if (!args.empty() && args.front() == "--out-dir")
         return runBatch(args, options, timer, argv0);
+    if (options.jobs)
+        return fail("--jobs is for batches (--out-dir)", 2);
     return runSingle(args, options, timer, argv0);
 }
 

@@ -69,6 +69,25 @@ constexpr std::array kCommands = {
     CommandDef { "acDelFav", "Delete from my favorite", "Delete from my favorite", 41 },
 };
 
+struct StandardShortcutDef {
+    std::string_view name;
+    QKeySequence::StandardKey key;
+};
+
+// The desktop's own keys for the commands every application has. F1 also runs the help when
+// released anywhere in the window (the window's key handling); the window keeps it at that.
+constexpr std::array kStandardShortcuts = {
+    StandardShortcutDef { "acOpenFile", QKeySequence::Open },
+    StandardShortcutDef { "acSaveAs", QKeySequence::Save }, // caption "Save"
+    StandardShortcutDef { "acSaveFile", QKeySequence::SaveAs }, // caption "Save as..."
+    StandardShortcutDef { "acPrint", QKeySequence::Print },
+    StandardShortcutDef { "acExit", QKeySequence::Quit },
+    StandardShortcutDef { "acZoomB", QKeySequence::ZoomIn },
+    StandardShortcutDef { "acZoomS", QKeySequence::ZoomOut },
+    StandardShortcutDef { "acUndo", QKeySequence::Undo },
+    StandardShortcutDef { "acHelp", QKeySequence::HelpContents },
+};
+
 constexpr std::array kFileMenu
     = { "acOpenFile"sv, "acSaveAs"sv, "acSaveFile"sv, kSeparator, "acSelectScanner"sv,
           "acAcquire"sv, kSeparator, "acPrint"sv, "acPrintArea"sv, kSeparator, "acExit"sv };
@@ -137,6 +156,14 @@ std::span<const std::string_view> ViewPopupEntries()
 std::span<const std::string_view> LibraryPopupEntries()
 {
     return kLibraryPopup;
+}
+
+QKeySequence::StandardKey StandardShortcut(std::string_view name)
+{
+    for (const StandardShortcutDef& s : kStandardShortcuts)
+        if (s.name == name)
+            return s.key;
+    return QKeySequence::UnknownKey;
 }
 
 QString IconPath(int image)

@@ -8,6 +8,7 @@
 // A place list is a sequence of command names in display order; kSeparator stands for a
 // separator.
 
+#include <QKeySequence>
 #include <QString>
 
 #include <span>
@@ -48,6 +49,10 @@ std::span<const std::string_view> ButtonRowEntries();
 std::span<const std::string_view> ViewPopupEntries();
 /// The context menu of the thumbnail grid, `PopupMenu2`.
 std::span<const std::string_view> LibraryPopupEntries();
+
+/// The desktop's standard shortcut of a command (Open, Save, Save as, Undo, Print, Zoom in and
+/// out, Help, Quit), shown beside its caption in the menus; UnknownKey for the others.
+QKeySequence::StandardKey StandardShortcut(std::string_view name);
 
 /// Resource path of icon index i (":/icons/<i>.svg"); empty for -1.
 QString IconPath(int image);

@@ -88,13 +88,21 @@ TfrmMain::TfrmMain(const StartupContext& context, QWidget* parent)
     setFont(QFont(QStringLiteral("Tahoma"), 9));
     resize(kDesignWidth, kDesignHeight);
 
-    OpenDialog = [this] { return GetOpenPictureFileName(this); };
+    OpenDialog = [this] {
+        const QString path = GetOpenPictureFileName(this, lastDialogFolder("OpenPictureDialog"));
+        rememberDialogFolder("OpenPictureDialog", path);
+        return path;
+    };
     ColorDialog = [this](const QColor& initial) {
         return QColorDialog::getColor(initial, this, QString(), QColorDialog::DontUseNativeDialog);
     };
     OpenWebPage = [](const QUrl& url) { borderlux::OpenWebPage(url); };
     SaveDialog = [this](const QString& folder, const QString& fileName, const QString& extra) {
-        return GetSavePictureFileName(this, folder, fileName, extra);
+        // Without a photo's folder to propose, the dialog starts where it was last used.
+        const QString path = GetSavePictureFileName(this,
+            folder.isEmpty() ? lastDialogFolder("SavePictureDialog") : folder, fileName, extra);
+        rememberDialogFolder("SavePictureDialog", path);
+        return path;
     };
     ShowMessageBox
         = [this](const QString& text, const QString& caption) { ShowMessage(this, text, caption); };
@@ -106,6 +114,7 @@ TfrmMain::TfrmMain(const StartupContext& context, QWidget* parent)
     createStatusBar();
     wireOwnCommands();
     initPrintScanWelcome();
+    installDesktopHabits();
     // The view's and the grid's menus are the only context menus; the toolkit's own popup
     // for hiding the tool bar stays off.
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -138,6 +147,8 @@ void TfrmMain::createCommands()
         if (def.image >= 0)
             a->setIcon(QIcon(IconPath(def.image)));
         a->setCheckable(def.checkable);
+        if (const auto key = StandardShortcut(def.name); key != QKeySequence::UnknownKey)
+            a->setShortcuts(key);
         // Until a handler is wired the command cannot be chosen.
         a->setEnabled(false);
         m_commands.insert(a->objectName(), a);
@@ -398,6 +409,11 @@ void TfrmMain::acOpenFileExecute()
     // Save keeps writing to the photo still on screen.
     if (path.isEmpty())
         return;
+    OpenPhotoFile(path);
+}
+
+void TfrmMain::OpenPhotoFile(const QString& path)
+{
     m_photo.OpenPhoto(path.toStdString());
     m_view->Fit();
 }
@@ -582,6 +598,16 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this)
             return true;
+    }
+    // F1 is Help's shortcut in the menu, but the help opens when F1 is released (below):
+    // taking the key from the shortcut keeps it to one opening.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_F1 && w && w->window() == this) {
+            event->accept();
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -25,6 +25,7 @@
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QMenu;
 class QPainter;
 class QPushButton;
@@ -114,6 +115,16 @@ public:
     /// Runs the acApply command (double-click in the grid, drop on the view); nothing while
     /// it is not wired.
     void RunApply();
+    /// Opens the photo at path as "Open..." does with the file chosen in its dialog (a photo
+    /// file dropped on the main view from a file manager).
+    void OpenPhotoFile(const QString& path);
+
+    /// The progress display of a long command (adjust/ui/command_progress.h): a bar in the
+    /// status bar beside its two panels, shown or moved on with 0..100 and repainted at once,
+    /// without handling any event; -1 hides it.
+    void ShowCommandProgress(int percent);
+    /// The bar; null until a command first showed its progress.
+    QProgressBar* CommandProgressBar() const { return m_progressBar; }
 
     // Handlers of the Apply and output commands; main_window_factory.cpp wires them.
 
@@ -233,6 +244,11 @@ private:
     void saveFormSettings();
     void initPrintScanWelcome();
     Scanner* scanner();
+    // desktop_habits.cpp: the dialogs' remembered folders, wheel zoom and photo files dropped
+    // on the view.
+    void installDesktopHabits();
+    QString lastDialogFolder(const QString& dialog) const;
+    void rememberDialogFolder(const QString& dialog, const QString& chosenPath);
 
     QString m_programFolder;
     QString m_userDataFolder;
@@ -262,6 +278,7 @@ private:
     DefaultTextFont m_textFont;
     std::unique_ptr<TextTool> m_text;
     void textToolOff();
+    QProgressBar* m_progressBar = nullptr;
 };
 
 } // namespace borderlux

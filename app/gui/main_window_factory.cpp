@@ -3,6 +3,9 @@
 #include "adjust/ui/operation_dialog.h"
 #include "app/gui/frm_main.h"
 
+#include <QApplication>
+#include <QIcon>
+
 namespace borderlux {
 
 void WireSubsystemCommands(TfrmMain& window)
@@ -26,6 +29,7 @@ void WireSubsystemCommands(TfrmMain& window)
     host.view = w->ImgView_Main();
     host.showMessage
         = [w](const QString& text, const QString& caption) { w->ShowMessageBox(text, caption); };
+    host.showProgress = [w](int percent) { w->ShowCommandProgress(percent); };
     WireOperationCommands(
         host,
         [w](std::string_view command, std::function<void()> handler) {
@@ -36,6 +40,10 @@ void WireSubsystemCommands(TfrmMain& window)
 
 MainWindowStartup CreateMainWindow(const StartupContext& context)
 {
+    // The desktop matches the windows to the desktop entry borderlux.desktop (its name and
+    // icon in task bars and docks); the title bars show the same icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("borderlux"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/borderlux.svg")));
     auto window = std::make_unique<TfrmMain>(context);
     WireSubsystemCommands(*window);
     MainWindowStartup started;

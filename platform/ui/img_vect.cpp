@@ -7,10 +7,12 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -158,16 +160,20 @@ double TImgVect::Zoom() const
 
 void TImgVect::SetZoom(double percent)
 {
+    // Keep the image point at the viewport's centre where it is.
+    ZoomAt(percent, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+}
+
+void TImgVect::ZoomAt(double percent, const QPointF& client)
+{
     if (!m_view || !(percent > 0))
         return;
-    // Keep the image point at the viewport's centre where it is.
-    const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
-    const QPointF anchor = ClientToImage(centre);
+    const QPointF anchor = ClientToImage(client);
     m_view->SetZoom(percent);
     updateGeometry();
     const double z = m_view->Zoom() / 100.0;
-    horizontalScrollBar()->setValue(int(std::lround(anchor.x() * z - centre.x())));
-    verticalScrollBar()->setValue(int(std::lround(anchor.y() * z - centre.y())));
+    horizontalScrollBar()->setValue(int(std::lround(anchor.x() * z - client.x())));
+    verticalScrollBar()->setValue(int(std::lround(anchor.y() * z - client.y())));
     updateGeometry();
     viewport()->update();
     emit zoomChanged(m_view->Zoom());
@@ -745,31 +751,83 @@ void TImgVect::contextMenuEvent(QContextMenuEvent* event)
     }
 }
 
-void TImgVect::dragEnterEvent(QDragEnterEvent* event)
+namespace {
+
+// The one local file a drag from another program carries; empty for anything else.
+QString droppedFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls())
+        return {};
+    const QList<QUrl> urls = mime->urls();
+    return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
+}
+
+} // namespace
+
+// What a drag over the view would do: a drag the view's owner takes (a thumbnail of the
+// grid), a file from another program, or nothing.
+TImgVect::DropKind TImgVect::dropKind(QDropEvent* event) const
 {
     if (OnDragOver && OnDragOver(event->source(), event->position().toPoint()))
-        event->acceptProposedAction();
-    else
+        return DropKind::Owner;
+    if (!event->source() && OnFileDragOver) {
+        const QString path = droppedFile(event->mimeData());
+        if (!path.isEmpty() && OnFileDragOver(path))
+            return DropKind::File;
+    }
+    return DropKind::None;
+}
+
+void TImgVect::acceptDrag(QDropEvent* event, DropKind kind)
+{
+    if (kind == DropKind::None) {
         event->ignore();
+    } else if (kind == DropKind::File) {
+        // A file manager deletes the file it offered for moving once the move is accepted.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->acceptProposedAction();
+    }
+}
+
+void TImgVect::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptDrag(event, dropKind(event));
 }
 
 void TImgVect::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (OnDragOver && OnDragOver(event->source(), event->position().toPoint()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    acceptDrag(event, dropKind(event));
 }
 
 void TImgVect::dropEvent(QDropEvent* event)
 {
-    if (!(OnDragOver && OnDragOver(event->source(), event->position().toPoint()))) {
-        event->ignore();
+    const DropKind kind = dropKind(event);
+    acceptDrag(event, kind);
+    if (kind == DropKind::Owner && OnDragDrop)
+        OnDragDrop(event->source(), event->position().toPoint());
+    else if (kind == DropKind::File && OnFileDrop)
+        OnFileDrop(droppedFile(event->mimeData()));
+}
+
+// --- Wheel ----------------------------------------------------------------------------------
+
+void TImgVect::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || m_wheelZoomStep <= 0 || !m_view) {
+        m_wheelAngle = 0;
+        QAbstractScrollArea::wheelEvent(event);
         return;
     }
-    event->acceptProposedAction();
-    if (OnDragDrop)
-        OnDragDrop(event->source(), event->position().toPoint());
+    event->accept();
+    // A notch is 120 eighths of a degree; touchpads send it in small parts, which add up.
+    m_wheelAngle += event->angleDelta().y();
+    const int notches = m_wheelAngle / 120;
+    if (notches == 0)
+        return;
+    m_wheelAngle -= notches * 120;
+    ZoomAt(Zoom() + notches * m_wheelZoomStep, event->position());
 }
 
 } // namespace borderlux

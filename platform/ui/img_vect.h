@@ -31,6 +31,7 @@
 
 #include <functional>
 
+class QDropEvent;
 class QPainter;
 
 namespace borderlux {
@@ -61,6 +62,13 @@ public:
     double FitZoom() const;
     /// SetZoom(FitZoom()).
     void Fit();
+    /// Like SetZoom, keeping the image point under the client point `anchor` where it is
+    /// (as far as the scroll range allows; a picture smaller than the viewport is centred).
+    void ZoomAt(double percent, const QPointF& anchor);
+    /// Ctrl + mouse wheel zooms by this many percentage points per notch, around the pointer;
+    /// a zoom of 0 or below is refused, as by SetZoom. 0 (the default): the wheel only scrolls.
+    double WheelZoomStep() const { return m_wheelZoomStep; }
+    void SetWheelZoomStep(double step) { m_wheelZoomStep = step; }
 
     // --- Conversions ----------------------------------------------------------------------
 
@@ -103,6 +111,11 @@ public:
     std::function<bool(QObject* source, const QPoint& pos)> OnDragOver;
     /// A drop from `source` that OnDragOver accepted.
     std::function<void(QObject* source, const QPoint& pos)> OnDragDrop;
+    /// Whether a file dragged in from another program (a file manager) may be dropped here;
+    /// asked only for a single local file, when OnDragOver refused the drag. Default: refuse.
+    std::function<bool(const QString& path)> OnFileDragOver;
+    /// A file drop that OnFileDragOver accepted. The file is copied, never moved.
+    std::function<void(const QString& path)> OnFileDrop;
     /// The context menu is asked for at a global position.
     std::function<void(const QPoint& globalPos)> OnContextPopup;
     /// The view's object interaction (the text boxes, see text/ui/img_vect_objects.h): sees
@@ -134,6 +147,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     enum class Drag {
@@ -145,6 +159,10 @@ private:
         MoveSelection,
         SizeSelection
     };
+
+    enum class DropKind { None, Owner, File };
+    DropKind dropKind(QDropEvent* event) const;
+    static void acceptDrag(QDropEvent* event, DropKind kind);
 
     void modelChanged();
     bool objectMouse(QMouseEvent* event);
@@ -182,6 +200,8 @@ private:
     QString m_hint;
     QTimer m_antsTimer;
     int m_antsOffset = 0;
+    double m_wheelZoomStep = 0;
+    int m_wheelAngle = 0; ///< wheel turn not yet used for zooming, in eighths of a degree
 };
 
 } // namespace borderlux

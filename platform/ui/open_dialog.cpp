@@ -99,9 +99,11 @@ void OpenPictureDialog::showPreview(const QString& path)
             : kb);
 }
 
-QString GetOpenPictureFileName(QWidget* parent)
+QString GetOpenPictureFileName(QWidget* parent, const QString& folder)
 {
     OpenPictureDialog dialog(parent);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList files = dialog.selectedFiles();

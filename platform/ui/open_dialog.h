@@ -29,7 +29,8 @@ private:
     QLabel* m_info = nullptr;
 };
 
-/// Runs the dialog modally; the chosen file's path, or an empty string when cancelled.
-QString GetOpenPictureFileName(QWidget* parent);
+/// Runs the dialog modally, starting in `folder` (the dialog's default folder when empty or
+/// gone); the chosen file's path, or an empty string when cancelled.
+QString GetOpenPictureFileName(QWidget* parent, const QString& folder = {});
 
 } // namespace borderlux

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the user sees while a command works on the photo: the busy cursor at once and, once the
+// command has run for kProgressDelayMs, a progress display fed from the operation's reports
+// (document/progress.h).
+//
+// Nothing here processes events. The display is repainted directly from the reports, so no
+// input is handled while the command runs and no other command can start in its middle.
+
+#include "document/progress.h"
+#include "platform/ui/busy_cursor.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace borderlux {
+
+/// How long a command runs before its progress is shown.
+inline constexpr int kProgressDelayMs = 500;
+/// The least time between two repaints of the display, so that showing progress costs the
+/// command next to nothing however often it reports.
+inline constexpr int kProgressRepaintMs = 40;
+
+/// Lives for the length of a command. show(percent) shows the display or moves it on
+/// (0..100); show(-1) takes it away. A null `show` gives the busy cursor only.
+class CommandProgress final : public ProgressListener {
+public:
+    explicit CommandProgress(std::function<void(int percent)> show);
+    ~CommandProgress();
+    CommandProgress(const CommandProgress&) = delete;
+    CommandProgress& operator=(const CommandProgress&) = delete;
+
+    void Progress(int percent) override;
+
+private:
+    BusyCursor m_cursor;
+    std::function<void(int)> m_show;
+    QElapsedTimer m_clock;
+    qint64 m_lastShown = -1;
+    bool m_shown = false;
+    ProgressScope m_scope { *this };
+};
+
+} // namespace borderlux
