@@ -72,6 +72,8 @@ constexpr std::array kCommands = {
 struct StandardShortcutDef {
     std::string_view name;
     QKeySequence::StandardKey key;
+    /// The keys where the platform's theme binds none to `key`.
+    const char* fallback = nullptr;
 };
 
 // The desktop's own keys for the commands every application has. F1 also runs the help when
@@ -79,9 +81,9 @@ struct StandardShortcutDef {
 constexpr std::array kStandardShortcuts = {
     StandardShortcutDef { "acOpenFile", QKeySequence::Open },
     StandardShortcutDef { "acSaveAs", QKeySequence::Save }, // caption "Save"
-    StandardShortcutDef { "acSaveFile", QKeySequence::SaveAs }, // caption "Save as..."
+    StandardShortcutDef { "acSaveFile", QKeySequence::SaveAs, "Ctrl+Shift+S" }, // "Save as..."
     StandardShortcutDef { "acPrint", QKeySequence::Print },
-    StandardShortcutDef { "acExit", QKeySequence::Quit },
+    StandardShortcutDef { "acExit", QKeySequence::Quit, "Ctrl+Q" },
     StandardShortcutDef { "acZoomB", QKeySequence::ZoomIn },
     StandardShortcutDef { "acZoomS", QKeySequence::ZoomOut },
     StandardShortcutDef { "acUndo", QKeySequence::Undo },
@@ -158,12 +160,17 @@ std::span<const std::string_view> LibraryPopupEntries()
     return kLibraryPopup;
 }
 
-QKeySequence::StandardKey StandardShortcut(std::string_view name)
+QList<QKeySequence> ShortcutKeys(std::string_view name)
 {
-    for (const StandardShortcutDef& s : kStandardShortcuts)
-        if (s.name == name)
-            return s.key;
-    return QKeySequence::UnknownKey;
+    for (const StandardShortcutDef& s : kStandardShortcuts) {
+        if (s.name != name)
+            continue;
+        QList<QKeySequence> keys = QKeySequence::keyBindings(s.key);
+        if (keys.isEmpty() && s.fallback)
+            keys << QKeySequence(QString::fromLatin1(s.fallback));
+        return keys;
+    }
+    return {};
 }
 
 QString IconPath(int image)

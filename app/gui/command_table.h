@@ -9,6 +9,7 @@
 // separator.
 
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 
 #include <span>
@@ -50,9 +51,11 @@ std::span<const std::string_view> ViewPopupEntries();
 /// The context menu of the thumbnail grid, `PopupMenu2`.
 std::span<const std::string_view> LibraryPopupEntries();
 
-/// The desktop's standard shortcut of a command (Open, Save, Save as, Undo, Print, Zoom in and
-/// out, Help, Quit), shown beside its caption in the menus; UnknownKey for the others.
-QKeySequence::StandardKey StandardShortcut(std::string_view name);
+/// The keys of a command, shown beside its caption in the menus: for Open, Save, Save as,
+/// Undo, Print, Zoom in and out, Help and Quit the desktop's standard shortcut as this platform
+/// binds it, or where the platform binds none (Save as and Quit outside the large desktops)
+/// the common Ctrl+Shift+S and Ctrl+Q. Empty for the other commands.
+QList<QKeySequence> ShortcutKeys(std::string_view name);
 
 /// Resource path of icon index i (":/icons/<i>.svg"); empty for -1.
 QString IconPath(int image);

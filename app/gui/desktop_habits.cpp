@@ -69,8 +69,9 @@ void TfrmMain::ShowCommandProgress(int percent)
         m_progressBar->setObjectName(QStringLiteral("ProgressBar_Command"));
         m_progressBar->setRange(0, 100);
         m_progressBar->setFixedWidth(kProgressBarWidth);
-        m_progressBar->setMaximumHeight(bar->sizeHint().height());
-        m_progressBar->setTextVisible(true);
+        // As high as the panels' text, so the status bar keeps its height.
+        m_progressBar->setFixedHeight(bar->fontMetrics().height());
+        m_progressBar->setTextVisible(false);
         m_progressBar->hide();
         bar->addPermanentWidget(m_progressBar);
     }

@@ -147,8 +147,7 @@ void TfrmMain::createCommands()
         if (def.image >= 0)
             a->setIcon(QIcon(IconPath(def.image)));
         a->setCheckable(def.checkable);
-        if (const auto key = StandardShortcut(def.name); key != QKeySequence::UnknownKey)
-            a->setShortcuts(key);
+        a->setShortcuts(ShortcutKeys(def.name));
         // Until a handler is wired the command cannot be chosen.
         a->setEnabled(false);
         m_commands.insert(a->objectName(), a);
