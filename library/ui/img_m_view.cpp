@@ -13,6 +13,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -316,6 +317,11 @@ void TImgMView::loadVisibleThumbnails()
     const int first = firstRow * columns();
     const int last = std::min(imageCount() - 1, (lastRow + 1) * columns() - 1);
     const uint64_t generation = m_generation->load();
+    // On a high-density screen the thumbnails are made with as many pixels as the screen
+    // shows them with, so they are as sharp as at scale 1 (drawn into the same cells).
+    const qreal density = std::max<qreal>(1, viewport()->devicePixelRatioF());
+    const QSize size(
+        int(std::ceil(m_thumbWidth * density)), int(std::ceil(m_thumbHeight * density)));
     for (int i = first; i <= last && m_inFlight < kMaxInFlight; ++i) {
         Item& item = m_items[size_t(i)];
         if (item.requested)
@@ -324,8 +330,8 @@ void TImgMView::loadVisibleThumbnails()
         ++m_inFlight;
         auto deliver
             = [this](uint64_t g, uint64_t id, const QImage& image) { thumbnailDone(g, id, image); };
-        m_pool->start(new ThumbnailJob(this, m_generation, generation, item.id, item.path,
-            QSize(m_thumbWidth, m_thumbHeight), deliver));
+        m_pool->start(
+            new ThumbnailJob(this, m_generation, generation, item.id, item.path, size, deliver));
     }
 }
 
