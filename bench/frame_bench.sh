@@ -5,6 +5,9 @@
 #
 #   single: one 6000 x 4000 photo with a 1600 x 1200 frame
 #   batch:  20 photos of 1600 x 1067 with the same frame, one command per photo
+#   batch of 40 photos of 12 MP (4000 x 3000): one borderlux-cli --out-dir run with the
+#           default number of jobs and with --jobs 1, against ImageMagick and vips framing
+#           the photos one by one (vips with its own threads)
 #
 # Each line runs once to warm the caches, then RUNS times (default 5); the table shows the
 # median wall time and its ratio to Borderlux's. The inputs are made once and cached (the
@@ -15,7 +18,9 @@
 #
 # Usage: bench/frame_bench.sh [RUNS]
 # Environment: BORDERLUX_BUILD_DIR (default build/), BORDERLUX_BENCH_CACHE (default
-# $TMPDIR/borderlux-bench).
+# $TMPDIR/borderlux-bench), FRAME_BENCH_PARTS (default "single batch batch40": the parts to
+# run). Other work on the machine skews the jobs comparison most: run it when `uptime` shows a
+# load well below the number of cores.
 set -euo pipefail
 . "$(dirname "$0")/bench_lib.sh"
 
@@ -30,6 +35,8 @@ height=4000
 IN="$cache/photo-${width}x${height}.jpg"
 FRAME="$cache/frame-bench/a001.png"
 batch="$cache/frame-bench/batch"
+batch40="$cache/frame-bench/batch40"
+parts="${FRAME_BENCH_PARTS:-single batch batch40}"
 # Intermediate files of the vips pipeline go to memory when there is a /dev/shm.
 shm="/dev/shm"
 [ -d "$shm" ] && [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
@@ -77,6 +84,15 @@ make_batch() {
     echo "frame_bench: generating 20 photos of 1600 x 1067 in $batch (once)"
     for i in $(seq 0 19); do
         vips extract_area "$IN" "$batch/p$i.jpg[Q=92]" $((i * 210)) $((i * 140)) 1600 1067
+    done
+}
+
+make_batch40() {
+    [ -s "$batch40/q39.jpg" ] && return 0
+    mkdir -p "$batch40"
+    echo "frame_bench: generating 40 photos of 4000 x 3000 in $batch40 (once)"
+    for i in $(seq 0 39); do
+        vips extract_area "$IN" "$batch40/q$i.jpg[Q=92]" $((i * 50)) $((i * 25)) 4000 3000
     done
 }
 
@@ -128,7 +144,8 @@ time_command() {
 ensure_borderlux
 make_photo
 make_frame
-make_batch
+[[ " $parts " == *" batch "* ]] && make_batch
+[[ " $parts " == *" batch40 "* ]] && make_batch40
 
 echo "Borderlux through: $driver"
 echo "Photo: $IN (${width} x ${height}); frame: $FRAME (1600 x 1200); JPEG quality 80 out"
@@ -137,8 +154,11 @@ echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg) (other work on
 echo "Note: Debian's ImageMagick policy caps its memory at 256 MiB, so convert spills the"
 echo "      large picture's pixel cache to disk; that is part of its time here."
 echo
-printf '%-34s %10s %12s\n' "job" "seconds" "x borderlux"
-for job in single batchjob; do
+jobs_list=()
+[[ " $parts " == *" single "* ]] && jobs_list+=(single)
+[[ " $parts " == *" batch "* ]] && jobs_list+=(batchjob)
+[ ${#jobs_list[@]} -gt 0 ] && printf '%-34s %10s %12s\n' "job" "seconds" "x borderlux"
+for job in "${jobs_list[@]}"; do
     label="24 MP photo"
     [ "$job" = batchjob ] && label="20 photos of 1.7 MP"
     base="$(time_command "$job" borderlux)"
@@ -158,11 +178,50 @@ for job in single batchjob; do
     done
 done
 
+# 40 photos of 12 MP: borderlux-cli frames them in one --out-dir run, several at once; the
+# other tools frame them one by one, as a shell loop over the photos would.
+if [[ " $parts " == *" batch40 "* ]]; then
+    photos40=("$batch40"/q*.jpg)
+    out40="$work/out40"
+    loop40() {
+        local tool_fn="$1" p
+        mkdir -p "$out40"
+        for p in "${photos40[@]}"; do
+            "$tool_fn" "$p" "$FRAME" "$out40/$(basename "$p")"
+        done
+    }
+    cli_batch() { "$cli" --out-dir "$out40" "$@" --apply "$FRAME" "${photos40[@]}"; }
+    if ! "$cli" --help 2>/dev/null | grep -q -- '--jobs'; then
+        echo "frame_bench: this borderlux-cli has no --jobs; the 12 MP batch is skipped" >&2
+    else
+        default_jobs="$(cli_batch 2>&1 >/dev/null | sed -n 's/.*(\([0-9]*\) jobs\?)$/\1/p' | tail -1)"
+        echo
+        echo "Batch of 40 photos of 12 MP (4000 x 3000), the same frame, JPEG quality 80 out;"
+        echo "load average before this part: $(cut -d' ' -f1-3 /proc/loadavg)"
+        printf '%-44s %10s %12s\n' "job" "seconds" "x default"
+        base40="$(time_command cli_batch)"
+        printf '%-44s %10s %12s\n' "borderlux-cli --out-dir, default ($default_jobs jobs)" "$base40" "1.00"
+        for row in "borderlux-cli --out-dir --jobs 1|cli_batch --jobs 1" \
+            "ImageMagick, photo by photo|loop40 imagemagick" \
+            "vips (own threads), photo by photo|loop40 vipsjob"; do
+            label="${row%%|*}"
+            # shellcheck disable=SC2086 # the command and its words
+            t="$(time_command ${row#*|})"
+            ratio="-"
+            if [ "$t" != failed ] && [ "$base40" != failed ]; then
+                ratio="$(awk "BEGIN{printf \"%.2f\", $t / $base40}")"
+            fi
+            printf '%-44s %10s %12s\n' "$label" "$t" "$ratio"
+        done
+        echo "load average after this part: $(cut -d' ' -f1-3 /proc/loadavg)"
+    fi
+fi
+
 # Where Borderlux's time goes (frame_tool only), and what it would be if every large raster
 # were given 2 MiB pages when allocated (glibc's malloc does that for all of them with the
 # tunable below): first touches of fresh 4 KiB pages are most of the Apply time on this kind
 # of machine.
-if [ -x "$tool" ]; then
+if [ -x "$tool" ] && [[ " $parts " == *" single "* ]]; then
     echo
     echo "Borderlux phases on the 24 MP photo (frame_tool --times), median run of $runs:"
     phases() {
