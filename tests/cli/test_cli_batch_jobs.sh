@@ -11,14 +11,8 @@ cli="$1"
 program="$2"
 work="$(mktemp -d "${TMPDIR:-/tmp}/borderlux-cli-jobs.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect() { # what actual expected
-    [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-}
+# shellcheck source=../util/test_util.sh
+source "$(dirname "$0")/../util/test_util.sh"
 frame="$program/frames/free/a001.png"
 
 # Eight photos of different content and size; the 2000 x 1200 ones are large enough for the
@@ -95,8 +89,4 @@ for out in "$work"/stopped/framed-m*.jpg; do
     cmp -s "$out" "$work/out--jobs1/framed-p$((k % 3)).jpg" || fail "$out is not whole"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "cli batch jobs: all checks passed"
+finish "cli batch jobs: all checks passed"

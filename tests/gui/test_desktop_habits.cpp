@@ -13,6 +13,7 @@
 #include "platform/image_io/image_io.h"
 #include "platform/ui/img_vect.h"
 #include "platform/ui/open_dialog.h"
+#include "tests/util/qt_test_util.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -36,18 +37,9 @@
 #include <thread>
 
 using namespace borderlux;
+using namespace borderlux::test;
 
 namespace {
-
-bool writePattern(const QString& path, int w, int h)
-{
-    TIEBitmap bmp;
-    bmp.Allocate(w, h, ie24RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *bmp.PixelPtr(x, y) = TRGB { 7, uint8_t(y), uint8_t(x) };
-    return bool(WriteImage(path.toStdString(), bmp));
-}
 
 void wheel(QWidget* w, const QPoint& pos, int angle, Qt::KeyboardModifiers modifiers)
 {
@@ -132,8 +124,8 @@ private slots:
         QVERIFY(QDir().mkpath(m_dir.filePath("photos")));
         m_photo = m_dir.filePath("photos/holiday.png");
         m_bigPhoto = m_dir.filePath("photos/big.png");
-        QVERIFY(writePattern(m_photo, 201, 151));
-        QVERIFY(writePattern(m_bigPhoto, 1600, 1200));
+        QVERIFY(WritePicture(m_photo, 201, 151, Coded));
+        QVERIFY(WritePicture(m_bigPhoto, 1600, 1200, Coded));
     }
 
     void init()
@@ -203,7 +195,7 @@ private slots:
         // A file chosen in the open dialog: the next run's dialog starts in its folder.
         QTemporaryDir other;
         const QString photo = other.filePath("elsewhere.png");
-        QVERIFY(writePattern(photo, 20, 10));
+        QVERIFY(WritePicture(photo, 20, 10, Coded));
         QTimer::singleShot(0, this, [photo] {
             auto* d = qobject_cast<OpenPictureDialog*>(QApplication::activeModalWidget());
             QVERIFY(d);
@@ -308,10 +300,7 @@ private slots:
         // Not a picture, two files at once, a folder: refused, the photo stays.
         QTemporaryDir other;
         const QString text = other.filePath("notes.txt");
-        QFile f(text);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a photo");
-        f.close();
+        QVERIFY(WriteFileBytes(text, "not a photo"));
         const QList<QList<QUrl>> refused = { { QUrl::fromLocalFile(text) },
             { QUrl::fromLocalFile(m_photo), QUrl::fromLocalFile(m_bigPhoto) },
             { QUrl::fromLocalFile(other.path()) }, { QUrl("https://borderlux.example/a.jpg") } };

@@ -7,11 +7,8 @@ set -euo pipefail
 cpack="$1"
 build="$2"
 work="$3"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=../util/test_util.sh
+source "$(dirname "$0")/../util/test_util.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -43,9 +40,6 @@ for entry in "./usr/bin/borderlux -> ../lib/borderlux/borderlux" \
 done
 ! grep -q '/\.generated$' "$work/files" || fail "the build stamp is in the package"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the package stays in $work" >&2
-    exit 1
-fi
-rm -rf "$work"
-echo "Debian package: all checks passed"
+# What failed stays for a look.
+[ "$failures" -ne 0 ] || rm -rf "$work"
+finish "Debian package: all checks passed"

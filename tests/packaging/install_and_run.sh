@@ -13,11 +13,8 @@ set -euo pipefail
 cmake="$1"
 build="$2"
 prefix="$3"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=../util/test_util.sh
+source "$(dirname "$0")/../util/test_util.sh"
 
 rm -rf "$prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
@@ -92,9 +89,6 @@ wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "borderlux ended with status $status on SIGTERM: $(cat "$work/gui.log")"
 [ -s "$XDG_CONFIG_HOME/Borderlux/borderlux.ini" ] || fail "borderlux did not keep its settings"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the installation stays in $prefix" >&2
-    exit 1
-fi
-rm -rf "$prefix"
-echo "installed programs: all checks passed"
+# What failed stays for a look.
+[ "$failures" -ne 0 ] || rm -rf "$prefix"
+finish "installed programs: all checks passed"
