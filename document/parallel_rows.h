@@ -8,8 +8,9 @@
 
 namespace borderlux {
 
-/// Number of threads ParallelRows may use: the BORDERLUX_THREADS environment variable when set
-/// (1 = everything on the calling thread), otherwise the hardware's, at most 4.
+/// Number of threads ParallelRows (and the JPEG writer's strips) may use: the BORDERLUX_THREADS
+/// environment variable when set (1 = everything on the calling thread), otherwise the
+/// hardware's, at most 4.
 int WorkerThreadCount();
 /// Overrides WorkerThreadCount for the rest of the process (tests, benchmarks); 0 restores
 /// the default.

@@ -2,6 +2,7 @@
 // JCS_EXT_BGR output colour space, using libjpeg's default decoder settings (ISLOW DCT, fancy
 // upsampling), so the pixels are the same as those of the library's own command-line decoder.
 
+#include "document/parallel_rows.h"
 #include "platform/image_io/codecs.h"
 
 #include <algorithm>
@@ -474,8 +475,9 @@ ImageIOResult WriteJpeg(ByteSink& sink, const TIEBitmap& bmp, const WriteOptions
                 errors[size_t(k)]);
         }
     };
-    const int threads
-        = std::min(plan.strips, int(std::min(std::thread::hardware_concurrency(), 4u)));
+    // The strips are the same whatever the number of threads that encode them; a caller that
+    // already keeps the cores busy (borderlux-cli's batch jobs) lowers WorkerThreadCount.
+    const int threads = std::min(plan.strips, WorkerThreadCount());
     std::vector<std::thread> pool;
     try {
         for (int t = 1; t < threads; ++t)
