@@ -78,23 +78,19 @@ make_frame() {
     cp "$shipped" "$FRAME"
 }
 
-make_batch() {
-    [ -s "$batch/p19.jpg" ] && return 0
-    mkdir -p "$batch"
-    echo "frame_bench: generating 20 photos of 1600 x 1067 in $batch (once)"
-    for i in $(seq 0 19); do
-        vips extract_area "$IN" "$batch/p$i.jpg[Q=92]" $((i * 210)) $((i * 140)) 1600 1067
+# make_crops FOLDER PREFIX COUNT WIDTH HEIGHT STEP_X STEP_Y: COUNT photos cut from the large one,
+# each STEP_X, STEP_Y further right and down than the one before (made once).
+make_crops() {
+    local folder="$1" prefix="$2" count="$3" w="$4" h="$5" dx="$6" dy="$7" i
+    [ -s "$folder/$prefix$((count - 1)).jpg" ] && return 0
+    mkdir -p "$folder"
+    echo "frame_bench: generating $count photos of $w x $h in $folder (once)"
+    for i in $(seq 0 $((count - 1))); do
+        vips extract_area "$IN" "$folder/$prefix$i.jpg[Q=92]" $((i * dx)) $((i * dy)) "$w" "$h"
     done
 }
-
-make_batch40() {
-    [ -s "$batch40/q39.jpg" ] && return 0
-    mkdir -p "$batch40"
-    echo "frame_bench: generating 40 photos of 4000 x 3000 in $batch40 (once)"
-    for i in $(seq 0 39); do
-        vips extract_area "$IN" "$batch40/q$i.jpg[Q=92]" $((i * 50)) $((i * 25)) 4000 3000
-    done
-}
+make_batch() { make_crops "$batch" p 20 1600 1067 210 140; }
+make_batch40() { make_crops "$batch40" q 40 4000 3000 50 25; }
 
 # The same composite in the two other tools: frame resized to the photo, its red channel as
 # alpha, composited over the photo, JPEG quality 80.
