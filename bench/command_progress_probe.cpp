@@ -4,7 +4,9 @@
 //   cursor: inside the command's progress scope with the busy cursor only;
 //   bar:    as the window runs it, the progress bar shown after half a second and repainted
 //           from the reports (at most every 40 ms).
-// and prints the median wall time and process CPU time of each, and the bar's cost in percent.
+// and prints the median wall time and process CPU time of each, the bar's cost in percent, and
+// the bound that other work on the machine cannot blur: the median time of one repaint of the
+// bar times the most repaints a second.
 //
 // Usage (under a display for the real repaints, e.g. xvfb-run, or offscreen):
 //   command_progress_probe [COMMAND [ROUNDS]]
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QTest>
 
 #include <algorithm>
@@ -108,6 +111,7 @@ int main(int argc, char** argv)
     PhotoDocument& doc = window.Photo();
     const ParamValues values = DefaultValues(*def);
     int shows = 0;
+    std::vector<double> repaintMs; // each repaint of a bar already shown
     auto runOnce = [&](int mode) {
         doc.View().LayerAt(0).Bitmap.Assign(original);
         doc.View().Changed();
@@ -121,11 +125,18 @@ int main(int argc, char** argv)
         if (mode == 0) {
             ApplyOperation(doc, *def, values, error);
         } else {
-            const CommandProgress progress(mode == 2 ? std::function<void(int)>([&](int p) {
+            auto show = [&](int p) {
                 ++shows;
+                const bool moving = p > 0 && window.CommandProgressBar()
+                    && window.CommandProgressBar()->isVisible();
+                QElapsedTimer paint;
+                paint.start();
                 window.ShowCommandProgress(p);
-            })
-                                                     : std::function<void(int)>());
+                if (moving)
+                    repaintMs.push_back(double(paint.nsecsElapsed()) / 1e6);
+            };
+            const CommandProgress progress(
+                mode == 2 ? std::function<void(int)>(show) : std::function<void(int)>());
             ApplyOperation(doc, *def, values, error);
         }
         const double wall = double(clock.nsecsElapsed()) / 1e9;
@@ -151,5 +162,11 @@ int main(int argc, char** argv)
     std::printf("bar against plain: wall %+.2f %%, cpu %+.2f %%; %.1f repaints per run\n",
         (median(wall[2]) / median(wall[0]) - 1) * 100, (median(cpu[2]) / median(cpu[0]) - 1) * 100,
         double(shows) / rounds);
+    // The bound that holds whatever else the machine does: the repaints a second at most,
+    // times what one costs.
+    const double perRepaint = median(repaintMs);
+    std::printf("one repaint of the bar: median %.3f ms; at most %d a second: at most %.2f %% of "
+                "a command's time\n",
+        perRepaint, 1000 / kProgressRepaintMs, perRepaint * (1000.0 / kProgressRepaintMs) / 10.0);
     return 0;
 }
