@@ -3,7 +3,7 @@
 //   plain:  the operation alone (its progress reports find nobody listening);
 //   cursor: inside the command's progress scope with the busy cursor only;
 //   bar:    as the window runs it, the progress bar shown after half a second and repainted
-//           from the reports (at most every 40 ms).
+//           from the reports (at most every 100 ms).
 // and prints the median wall time and process CPU time of each, the bar's cost in percent, and
 // the bound that other work on the machine cannot blur: the median time of one repaint of the
 // bar times the most repaints a second.

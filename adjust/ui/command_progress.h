@@ -20,7 +20,7 @@ namespace borderlux {
 inline constexpr int kProgressDelayMs = 500;
 /// The least time between two repaints of the display, so that showing progress costs the
 /// command next to nothing however often it reports.
-inline constexpr int kProgressRepaintMs = 40;
+inline constexpr int kProgressRepaintMs = 100;
 
 /// Lives for the length of a command. show(percent) shows the display or moves it on
 /// (0..100); show(-1) takes it away. A null `show` gives the busy cursor only.
