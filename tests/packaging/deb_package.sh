@@ -20,7 +20,8 @@ deb="$(ls "$work"/borderlux_*.deb)"
 [ "$(dpkg-deb -f "$deb" Section)" = graphics ] || fail "section"
 depends="$(dpkg-deb -f "$deb" Depends)"
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6svg6 \
-    libjpeg62-turbo libpng16-16 libssl3 libsane1 libopenjp2-7 qt6-image-formats-plugins \
+    libjpeg62-turbo libpng16-16 libssl3 libsane1 libopenjp2-7 libheif1 libexiv2-27 \
+    qt6-image-formats-plugins \
     fonts-liberation; do
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "no dependency on $package: $depends"
 done

@@ -32,7 +32,8 @@ for line in "Exec=borderlux %f" "GenericName=Photo Frame Editor" "Categories=Gra
     "Icon=borderlux"; do
     grep -qx "$line" "$desktop" || fail "desktop entry lacks '$line'"
 done
-for type in image/jpeg image/png image/bmp image/gif image/tiff image/webp; do
+for type in image/jpeg image/png image/bmp image/gif image/tiff image/webp image/heic image/heif \
+    image/avif; do
     grep -q "^MimeType=.*$type;" "$desktop" || fail "desktop entry does not open $type"
 done
 
