@@ -5,8 +5,8 @@
 //   bar:    as the window runs it, the progress bar shown after half a second and repainted
 //           from the reports (at most every 100 ms).
 // and prints the median wall time and process CPU time of each, the bar's cost in percent, and
-// the bound that other work on the machine cannot blur: the median time of one repaint of the
-// bar times the most repaints a second.
+// the bound that other work on the machine cannot blur: the median CPU time of one repaint of
+// the bar times the most repaints a second.
 //
 // Usage (under a display for the real repaints, e.g. xvfb-run, or offscreen):
 //   command_progress_probe [COMMAND [ROUNDS]]
@@ -29,6 +29,7 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 using namespace borderlux;
@@ -41,6 +42,13 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
         + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -126,14 +134,14 @@ int main(int argc, char** argv)
             ApplyOperation(doc, *def, values, error);
         } else {
             auto show = [&](int p) {
-                ++shows;
-                const bool moving = p > 0 && window.CommandProgressBar()
+                shows += p >= 0 ? 1 : 0;
+                const bool moving = p >= 0 && window.CommandProgressBar()
                     && window.CommandProgressBar()->isVisible();
-                QElapsedTimer paint;
-                paint.start();
+                // Thread CPU time: the work of the repaint itself, however busy the machine.
+                const double before = threadCpuMs();
                 window.ShowCommandProgress(p);
                 if (moving)
-                    repaintMs.push_back(double(paint.nsecsElapsed()) / 1e6);
+                    repaintMs.push_back(threadCpuMs() - before);
             };
             const CommandProgress progress(
                 mode == 2 ? std::function<void(int)>(show) : std::function<void(int)>());
@@ -165,8 +173,8 @@ int main(int argc, char** argv)
     // The bound that holds whatever else the machine does: the repaints a second at most,
     // times what one costs.
     const double perRepaint = median(repaintMs);
-    std::printf("one repaint of the bar: median %.3f ms; at most %d a second: at most %.2f %% of "
-                "a command's time\n",
+    std::printf("one repaint of the bar: median %.3f ms of CPU; at most %d a second: at most "
+                "%.2f %% of a command's time\n",
         perRepaint, 1000 / kProgressRepaintMs, perRepaint * (1000.0 / kProgressRepaintMs) / 10.0);
     return 0;
 }

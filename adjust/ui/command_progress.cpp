@@ -6,12 +6,14 @@ CommandProgress::CommandProgress(std::function<void(int percent)> show)
     : m_show(std::move(show))
 {
     m_clock.start();
+    if (m_show)
+        m_show(kCommandStarts);
 }
 
 CommandProgress::~CommandProgress()
 {
-    if (m_shown)
-        m_show(-1);
+    if (m_show)
+        m_show(kCommandEnds);
 }
 
 void CommandProgress::Progress(int percent)

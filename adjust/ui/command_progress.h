@@ -22,8 +22,13 @@ inline constexpr int kProgressDelayMs = 500;
 /// command next to nothing however often it reports.
 inline constexpr int kProgressRepaintMs = 100;
 
-/// Lives for the length of a command. show(percent) shows the display or moves it on
-/// (0..100); show(-1) takes it away. A null `show` gives the busy cursor only.
+/// What the display function is told besides a percentage.
+inline constexpr int kCommandStarts = -2; ///< before the command changes anything
+inline constexpr int kCommandEnds = -1; ///< the command is over: take the display away
+
+/// Lives for the length of a command. show(kCommandStarts) comes first, then show(percent)
+/// (0..100) to show the display or move it on, and show(kCommandEnds) last. A null `show`
+/// gives the busy cursor only.
 class CommandProgress final : public ProgressListener {
 public:
     explicit CommandProgress(std::function<void(int percent)> show);

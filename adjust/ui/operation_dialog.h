@@ -45,8 +45,8 @@ struct OperationHost {
     /// The colour dialog, opened on `colour` (0x00BBGGRR): true with the chosen colour in it,
     /// false when cancelled. Empty: the platform's colour dialog.
     std::function<bool(uint32_t& colour)> chooseColour;
-    /// The window's progress display (see command_progress.h): 0..100 shows it, -1 hides it.
-    /// Null: the busy cursor only.
+    /// The window's progress display (see command_progress.h): told when the command starts
+    /// and ends, and 0..100 in between. Null: the busy cursor only.
     std::function<void(int percent)> showProgress;
 };
 

@@ -4,10 +4,12 @@
 // from a file manager opens as with "Open...", and a long command shows its progress in the
 // status bar.
 
+#include "adjust/ui/command_progress.h"
 #include "app/gui/frm_main.h"
 #include "platform/image_io/image_io.h"
 #include "platform/ui/img_vect.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLayout>
 #include <QProgressBar>
@@ -57,9 +59,28 @@ void TfrmMain::rememberDialogFolder(const QString& dialog, const QString& chosen
 
 void TfrmMain::ShowCommandProgress(int percent)
 {
+    if (percent == kCommandStarts) {
+        // A repaint of the bar paints every waiting part of the window with it, the main view
+        // too, whose layers the command is changing (on several threads, maybe). So what waits
+        // is painted now, before the command changes anything (paint requests only, no input),
+        // and while the command runs only the status bar is painted.
+        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w != statusBar() && !w->isWindow() && w->updatesEnabled()) {
+                w->setUpdatesEnabled(false);
+                m_frozenForProgress << w;
+            }
+        }
+        return;
+    }
     if (percent < 0) {
         if (m_progressBar)
             m_progressBar->hide();
+        // Painted again, as they now are, by the message loop.
+        for (const QPointer<QWidget>& w : std::as_const(m_frozenForProgress))
+            if (w)
+                w->setUpdatesEnabled(true);
+        m_frozenForProgress.clear();
         return;
     }
     QStatusBar* bar = statusBar();

@@ -121,7 +121,9 @@ public:
 
     /// The progress display of a long command (adjust/ui/command_progress.h): a bar in the
     /// status bar beside its two panels, shown or moved on with 0..100 and repainted at once,
-    /// without handling any event; -1 hides it.
+    /// without handling any event. From kCommandStarts to kCommandEnds nothing but the status
+    /// bar is painted, so no picture the command is changing is shown half done; at the end
+    /// the bar goes and the window is painted as the command left it.
     void ShowCommandProgress(int percent);
     /// The bar; null until a command first showed its progress.
     QProgressBar* CommandProgressBar() const { return m_progressBar; }
@@ -279,6 +281,7 @@ private:
     std::unique_ptr<TextTool> m_text;
     void textToolOff();
     QProgressBar* m_progressBar = nullptr;
+    QList<QPointer<QWidget>> m_frozenForProgress; ///< not painted while the bar shows
 };
 
 } // namespace borderlux

@@ -353,11 +353,22 @@ private slots:
         slow.command = "acSlowForTest";
         slow.undoCaption = "Slow";
         slow.mode = OperationMode::CurrentLayer;
-        slow.call = [&](TIEBitmap&, const ParamValues&) {
+        // Like an effect, it changes the photo as it goes; the view is told, and must not paint
+        // a picture that is half done.
+        int viewPaints = 0;
+        auto* viewPaintCounter = new PaintCounter;
+        viewPaintCounter->count = &viewPaints;
+        viewPaintCounter->setParent(counter);
+        m_w->ImgView_Main()->viewport()->installEventFilter(viewPaintCounter);
+        int viewPaintsBeforeChanges = -1;
+        slow.call = [&](TIEBitmap& bmp, const ParamValues&) {
+            viewPaintsBeforeChanges = viewPaints;
             const QCursor* c = QApplication::overrideCursor();
             cursors << (c ? int(c->shape()) : -1);
             for (int band = 1; band <= 50; ++band) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                bmp.Row(0)[0] = uint8_t(band);
+                m_w->Photo().View().Changed();
                 ReportProgress(band, 50);
             }
         };
@@ -366,6 +377,8 @@ private slots:
         host.document = &m_w->Photo();
         host.showProgress = [&](int percent) {
             m_w->ShowCommandProgress(percent);
+            if (percent == kCommandStarts)
+                return;
             QProgressBar* p = m_w->CommandProgressBar();
             if (p && paintCounter->parent() == counter) {
                 p->installEventFilter(paintCounter);
@@ -398,22 +411,25 @@ private slots:
         }
         // Painted from the reports themselves, not later by the message loop.
         QVERIFY2(paints >= shown.size() - 1, qPrintable(QString::number(paints)));
+        QCOMPARE(viewPaints, viewPaintsBeforeChanges);
         QCOMPARE(panel0->geometry(), panel0Before);
         QCOMPARE(panel1->geometry(), panel1Before);
         QVERIFY(!m_w->CommandProgressBar()->isVisible());
         QTRY_VERIFY(eventHandled);
+        // The view shows the finished picture once the loop runs again.
+        QTRY_VERIFY(viewPaints > viewPaintsBeforeChanges);
     }
 
     // A short command shows nothing but the busy cursor.
     void shortCommandShowsNoBar()
     {
-        int calls = 0;
-        CommandProgress* progress = new CommandProgress([&](int) { ++calls; });
+        QList<int> calls;
+        CommandProgress* progress = new CommandProgress([&](int p) { calls << p; });
         ReportProgress(1, 2);
         ReportProgress(2, 2);
         QVERIFY(QApplication::overrideCursor());
         delete progress;
-        QCOMPARE(calls, 0);
+        QCOMPARE(calls, (QList<int> { kCommandStarts, kCommandEnds }));
         QVERIFY(!QApplication::overrideCursor());
     }
 };
