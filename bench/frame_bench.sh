@@ -51,7 +51,10 @@ ensure_borderlux() {
     if [ ! -f "$build/CMakeCache.txt" ]; then
         cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     fi
-    if [ -x "$cli" ] && "$cli" --help 2>/dev/null | grep -q -- '--apply'; then
+    # The help is read whole before it is searched: grep -q stopping early would end the
+    # program with SIGPIPE, which pipefail counts as a failure.
+    cli_help="$([ -x "$cli" ] && "$cli" --help 2>/dev/null || true)"
+    if grep -q -- '--apply' <<<"$cli_help"; then
         borderlux() { "$cli" "$1" --apply "$2" "$3"; }
         driver="borderlux-cli --apply"
     else
@@ -187,7 +190,7 @@ if [[ " $parts " == *" batch40 "* ]]; then
         done
     }
     cli_batch() { "$cli" --out-dir "$out40" "$@" --apply "$FRAME" "${photos40[@]}"; }
-    if ! "$cli" --help 2>/dev/null | grep -q -- '--jobs'; then
+    if ! grep -q -- '--jobs' <<<"$cli_help"; then
         echo "frame_bench: this borderlux-cli has no --jobs; the 12 MP batch is skipped" >&2
     else
         default_jobs="$(cli_batch 2>&1 >/dev/null | sed -n 's/.*(\([0-9]*\) jobs\?)$/\1/p' | tail -1)"
