@@ -27,6 +27,7 @@
 // - Everything runs on the calling thread; nothing here keeps state besides the registry.
 
 #include "document/ie_bitmap.h"
+#include "document/resample.h"
 
 #include <climits>
 #include <cstdint>
@@ -266,6 +267,15 @@ bool ApplyOperation(OperationTarget& target, const OperationDef& def, const Para
 /// The operation's call on another view (a dialog's preview): as ApplyOperation without the
 /// prepare step, on the view's current raster. Document operations do nothing here.
 void ApplyToView(TIELayerView& view, const OperationDef& def, const ParamValues& values);
+
+/// The common part of the steps that give the photo a new size W x H (ResampleTargetSize's
+/// rules): a size beyond 2^28 pixels is refused before any memory is asked for, the view's
+/// current raster is resampled with filter, and a resample that could not get its memory is
+/// reported. False with a reason.
+bool ResampleCurrentLayer(
+    TIELayerView& view, int width, int height, TResampleFilter filter, std::string& error);
+/// The validate call of those steps: W and H may not both be negative.
+bool ValidateResampleSize(const ParamValues& values, std::string& error);
 
 } // namespace borderlux
 

@@ -58,30 +58,11 @@ OperationDef resample()
                 if (!needPicture(target, error))
                     return false;
                 TIELayerView& view = target.View();
-                const int w = v.Int(0), h = v.Int(1);
-                int tw = 0, th = 0;
-                TIEBitmap& photo = view.Bitmap();
-                ResampleTargetSize(photo.Width(), photo.Height(), w, h, tw, th);
-                if (int64_t(tw) * th > (int64_t(1) << 28)) {
-                    error = std::to_string(tw) + " x " + std::to_string(th) + " is too large";
-                    return false;
-                }
                 view.SetCurrentLayer(0);
-                view.Proc().Resample(w, h, kFilters[v.Choice(2)].second);
-                if (photo.Width() != tw || photo.Height() != th) {
-                    error = "out of memory";
-                    return false;
-                }
-                return true;
+                return ResampleCurrentLayer(
+                    view, v.Int(0), v.Int(1), kFilters[v.Choice(2)].second, error);
             },
-        .validate =
-            [](const ParamValues& v, std::string& error) {
-                if (v.Int(0) < 0 && v.Int(1) < 0) {
-                    error = "width and height cannot both be negative";
-                    return false;
-                }
-                return true;
-            },
+        .validate = ValidateResampleSize,
     };
 }
 
@@ -114,6 +95,37 @@ OperationDef select()
 }
 
 } // namespace
+
+bool ResampleCurrentLayer(
+    TIELayerView& view, int width, int height, TResampleFilter filter, std::string& error)
+{
+    // 2^28 pixels are 768 MiB of colour alone.
+    constexpr int64_t kMaxPixels = int64_t(1) << 28;
+    TIEBitmap& photo = view.Bitmap();
+    int tw = 0, th = 0;
+    if (!ResampleTargetSize(photo.Width(), photo.Height(), width, height, tw, th))
+        return true; // both sides negative: nothing is resized
+    const std::string size = std::to_string(tw) + " x " + std::to_string(th);
+    if (int64_t(tw) * th > kMaxPixels) {
+        error = size + " is too large";
+        return false;
+    }
+    view.Proc().Resample(width, height, filter);
+    if (photo.Width() != tw || photo.Height() != th) {
+        error = "not enough memory for " + size;
+        return false;
+    }
+    return true;
+}
+
+bool ValidateResampleSize(const ParamValues& values, std::string& error)
+{
+    if (values.Int(0) < 0 && values.Int(1) < 0) {
+        error = "width and height cannot both be negative";
+        return false;
+    }
+    return true;
+}
 
 } // namespace borderlux
 
