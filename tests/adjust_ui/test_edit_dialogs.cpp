@@ -14,6 +14,7 @@
 #include "app/photo/photo_document.h"
 #include "platform/ui/img_vect.h"
 #include "platform/ui/previews.h"
+#include "tests/util/qt_dialog_util.h"
 #include "tests/util/test_util.h"
 
 #include <QApplication>
@@ -33,16 +34,6 @@ using namespace borderlux;
 
 namespace {
 
-// Runs `act` on the modal dialog of type D once it is shown.
-template <class D> void whenShown(std::function<void(D&)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-        QVERIFY2(d, "the expected dialog is not shown");
-        act(*d);
-    });
-}
-
 template <class W> W* shownWindow(const char* name)
 {
     W* found = nullptr;
@@ -50,13 +41,6 @@ template <class W> W* shownWindow(const char* name)
         if (w->objectName() == QLatin1String(name) && w->isVisible())
             found = qobject_cast<W*>(w);
     return found;
-}
-
-void click(QWidget& w, const char* button)
-{
-    auto* b = w.findChild<QPushButton*>(QString::fromLatin1(button));
-    QVERIFY2(b, button);
-    b->click();
 }
 
 // Pixel (x, y) holds red x, green y, blue 7 (x and y below 256 where a test reads them).
@@ -200,7 +184,7 @@ private slots:
         QFETCH(QString, other);
         coded(photo(), w, h);
         QString seen;
-        whenShown<TfrmResize>([&](TfrmResize& d) {
+        test::WhenShown<TfrmResize>([&](TfrmResize& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Resize"));
             QCOMPARE(d.size(), QSize(371, 160));
             QCOMPARE(d.LabelW->text(), QString::number(w));
@@ -212,7 +196,7 @@ private slots:
             otherBox->setText(QStringLiteral("77"));
             QTest::keyClicks(typedIn, typed);
             seen = otherBox->text();
-            click(d, "Button2");
+            test::ClickButton(d, "Button2");
         });
         run("acResize");
         QCOMPARE(seen, other);
@@ -221,9 +205,9 @@ private slots:
 
     void resizeOkResizesWithTheLinearFilter()
     {
-        whenShown<TfrmResize>([](TfrmResize& d) {
+        test::WhenShown<TfrmResize>([](TfrmResize& d) {
             QTest::keyClicks(d.Edit2, QStringLiteral("24")); // width follows: 32
-            click(d, "Button1");
+            test::ClickButton(d, "Button1");
         });
         run("acResize");
         QCOMPARE(photo().Width(), 32);
@@ -257,10 +241,10 @@ private slots:
         QFETCH(QString, width);
         QFETCH(QString, height);
         QFETCH(QString, message);
-        whenShown<TfrmResize>([&](TfrmResize& d) {
+        test::WhenShown<TfrmResize>([&](TfrmResize& d) {
             d.Edit1->setText(width);
             d.Edit2->setText(height);
-            click(d, "Button1");
+            test::ClickButton(d, "Button1");
         });
         run("acResize");
         QCOMPARE(photo().Width(), 64);
@@ -328,7 +312,7 @@ private slots:
         const int frame = m_doc.View().AddLayer();
         m_doc.View().LayerAt(frame).Bitmap.Fill(RGBColor(1, 2, 3));
         m_doc.View().SetCurrentLayer(0);
-        whenShown<TfPreviews>([](TfPreviews& d) {
+        test::WhenShown<TfPreviews>([](TfPreviews& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Previews"));
             const int dpi = int(d.screen()->logicalDotsPerInch());
             QCOMPARE(d.size(), QSize(536 * dpi / 96, 421 * dpi / 96));
@@ -340,7 +324,7 @@ private slots:
             page->findChild<QSlider*>("TrackBarRotate")->setValue(9000);
             // The preview follows at once.
             QCOMPARE(d.ResultView().Bitmap().Width(), 48);
-            click(d, "btnOK");
+            test::ClickButton(d, "btnOK");
         });
         run("acRotate");
         QCOMPARE(m_doc.View().LayerCount(), 2);
@@ -356,9 +340,9 @@ private slots:
 
     void rotateWithHorizontallyAndNoAngleOnlyMirrors()
     {
-        whenShown<TfPreviews>([](TfPreviews& d) {
+        test::WhenShown<TfPreviews>([](TfPreviews& d) {
             d.ActivePage()->findChild<QCheckBox*>("CheckBox3")->setChecked(true);
-            click(d, "btnOK");
+            test::ClickButton(d, "btnOK");
         });
         run("acRotate");
         QCOMPARE(photo().Width(), 64);
@@ -368,9 +352,9 @@ private slots:
 
     void rotateCancelLeavesThePhotoWithItsNewAlphaPlane()
     {
-        whenShown<TfPreviews>([](TfPreviews& d) {
+        test::WhenShown<TfPreviews>([](TfPreviews& d) {
             d.ActivePage()->findChild<QSlider*>("TrackBarRotate")->setValue(3000);
-            click(d, "btnCancel");
+            test::ClickButton(d, "btnCancel");
         });
         run("acRotate");
         QCOMPARE(photo().Width(), 64);
@@ -384,7 +368,7 @@ private slots:
         TintPage page;
         TPreviewsPage* pages[] = { &page };
         // Unlocked: the Preview button computes; Reset goes back to the start value.
-        whenShown<TfPreviews>([&](TfPreviews& d) {
+        test::WhenShown<TfPreviews>([&](TfPreviews& d) {
             QVERIFY(!d.findChild<QCheckBox*>("chkLockPreview")->isChecked());
             auto* preview = d.findChild<QPushButton*>("btnPreview");
             QVERIFY(!preview->isHidden());
@@ -393,22 +377,22 @@ private slots:
             QCOMPARE(page.applied, 0); // not locked: nothing computed yet
             preview->click();
             QCOMPARE(int(d.ResultView().Bitmap().ReadRGB(0, 0).b), 47);
-            click(d, "btnReset");
+            test::ClickButton(d, "btnReset");
             QCOMPARE(page.slider->value(), 5);
             page.slider->setValue(20);
             d.findChild<QCheckBox*>("chkLockPreview")->setChecked(true);
             QVERIFY(preview->isHidden());
-            click(d, "btnCancel");
+            test::ClickButton(d, "btnCancel");
         });
         QVERIFY(!DoPreviews(proc, pages, &m_window));
         QVERIFY(!proc.PreviewsMemory().lockPreview);
         QVERIFY(proc.PreviewsMemory().values.empty());
         QCOMPARE(int(photo().ReadRGB(0, 0).b), 7);
 
-        whenShown<TfPreviews>([&](TfPreviews& d) {
+        test::WhenShown<TfPreviews>([&](TfPreviews& d) {
             page.slider->setValue(20);
             d.findChild<QCheckBox*>("chkLockPreview")->setChecked(true);
-            click(d, "btnOK");
+            test::ClickButton(d, "btnOK");
         });
         QVERIFY(DoPreviews(proc, pages, &m_window));
         QCOMPARE(int(photo().ReadRGB(0, 0).b), 27);
@@ -416,10 +400,10 @@ private slots:
         QCOMPARE(proc.PreviewsMemory().values.at("Tint.amount"), 20.0);
 
         // The next use opens locked, with the remembered value, its preview shown.
-        whenShown<TfPreviews>([&](TfPreviews& d) {
+        test::WhenShown<TfPreviews>([&](TfPreviews& d) {
             QCOMPARE(page.slider->value(), 20);
             QCOMPARE(int(d.ResultView().Bitmap().ReadRGB(0, 0).b), 47);
-            click(d, "btnCancel");
+            test::ClickButton(d, "btnCancel");
         });
         DoPreviews(proc, pages, &m_window);
     }
@@ -429,10 +413,10 @@ private slots:
         TintPage page;
         TPreviewsPage* pages[] = { &page };
         m_doc.View().SelectRect(10, 5, 19, 14);
-        whenShown<TfPreviews>([&](TfPreviews& d) {
+        test::WhenShown<TfPreviews>([&](TfPreviews& d) {
             QCOMPARE(d.SourceView().Bitmap().Width(), 10);
             QVERIFY(isPixel(d.SourceView().Bitmap(), 0, 0, 10, 5, 7));
-            click(d, "btnOK");
+            test::ClickButton(d, "btnOK");
         });
         QVERIFY(DoPreviews(m_doc.Proc(), pages, &m_window));
         QCOMPARE(page.sourceWidth, 10);
@@ -481,7 +465,7 @@ private slots:
         QVERIFY(crop->isVisible());
 
         QPointer<TfrmCrop> gone(crop);
-        click(*crop, "Button1");
+        test::ClickButton(*crop, "Button1");
         QCOMPARE(photo().Width(), 200);
         QCOMPARE(photo().Height(), 150);
         QVERIFY(isPixel(photo(), 0, 0, 100, 75, 7));
@@ -523,7 +507,7 @@ private slots:
         run("acCrop");
         auto* crop = shownWindow<TfrmCrop>("TfrmCrop");
         QVERIFY(crop);
-        click(*crop, "Button2");
+        test::ClickButton(*crop, "Button2");
         QCOMPARE(m_doc.View().LayerCount(), 1);
         QCOMPARE(photo().Width(), 64);
         QVERIFY(isPixel(photo(), 1, 1, 255, 0, 0)); // the layer is in the photo now
@@ -538,7 +522,7 @@ private slots:
         auto* crop = shownWindow<TfrmCrop>("TfrmCrop");
         QVERIFY(crop);
         m_doc.View().Deselect();
-        click(*crop, "Button1");
+        test::ClickButton(*crop, "Button1");
         QCOMPARE(m_messages, QStringList { "Info: Please select area first" });
         QVERIFY(crop->isVisible());
         QCOMPARE(photo().Width(), 64);
@@ -555,7 +539,7 @@ private slots:
         // The user's own selection, made on the view.
         m_view->SelectClientRect(m_view->BitmapRectToClient(QRect(5, 6, 3, 2)).toRect());
         QCOMPARE(m_doc.View().SelectionRect(), (IERect { 5, 6, 7, 7 }));
-        click(*window, "Button1");
+        test::ClickButton(*window, "Button1");
         QVERIFY(isPixel(photo(), 5, 6, 0, 38, 25));
         QVERIFY(isPixel(photo(), 7, 7, 0, 38, 25));
         QVERIFY(isPixel(photo(), 8, 7, 200, 50, 50));
@@ -591,7 +575,7 @@ private slots:
         QCOMPARE(m_doc.View().LayerAt(0).Transparency, 128);
         QCOMPARE(m_doc.View().LayerAt(stamp).Transparency, 0);
 
-        click(*trans, "Button1");
+        test::ClickButton(*trans, "Button1");
         QVERIFY(trans->isHidden());
         QVERIFY(shownWindow<TfrmTrans>("TfrmTrans") == nullptr);
     }
@@ -620,7 +604,7 @@ private slots:
         QVERIFY(crop);
         QCOMPARE(window.ImgView_Main()->MouseInteraction(), TMouseInteraction(miSelect));
         QCOMPARE(window.Photo().View().SelectionRect(), (IERect { 10, 5, 29, 14 }));
-        click(*crop, "Button1");
+        test::ClickButton(*crop, "Button1");
         QCOMPARE(window.Photo().View().Bitmap().Width(), 20);
 
         window.Command("acFlipRight")->trigger();

@@ -15,6 +15,7 @@
 #include "effects/soft_shadow.h"
 #include "effects/wave.h"
 #include "platform/ui/img_vect.h"
+#include "tests/util/qt_dialog_util.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,26 +32,6 @@
 using namespace borderlux;
 
 namespace {
-
-// Runs `act` on the modal dialog once it is shown; a dialog that `act` left open (a check
-// failed on the way) is cancelled.
-void whenShown(std::function<void(ParameterDialog&)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* d = qobject_cast<ParameterDialog*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        act(*d);
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
-void click(QWidget& d, const QString& button)
-{
-    auto* b = d.findChild<QPushButton*>(button);
-    QVERIFY2(b, qPrintable(button));
-    b->click();
-}
 
 bool same(const TIEBitmap& a, const TIEBitmap& b)
 {
@@ -170,7 +151,7 @@ private slots:
         };
         for (const Layout& l : layouts) {
             bool seen = false;
-            whenShown([&](ParameterDialog& d) {
+            test::WhenShown<ParameterDialog>([&](ParameterDialog& d) {
                 seen = true;
                 QCOMPARE(d.objectName(), QString::fromLatin1(l.className));
                 QCOMPARE(d.windowTitle(), QString::fromLatin1(l.caption));
@@ -182,7 +163,7 @@ private slots:
                 if (const QString shots = qEnvironmentVariable("BORDERLUX_DIALOG_SHOTS");
                     !shots.isEmpty()) {
                     d.show();
-                    click(d, l.previewButton);
+                    test::ClickButton(d, l.previewButton);
                     QTest::qWait(50);
                     d.grab().save(shots + "/" + l.className + ".png");
                 }
@@ -215,7 +196,7 @@ private slots:
                 QCOMPARE(d.findChild<QPushButton*>(l.okButton)->text(), QStringLiteral("Ok"));
                 QCOMPARE(
                     d.findChild<QPushButton*>(l.cancelButton)->text(), QStringLiteral("Cancel"));
-                click(d, l.cancelButton);
+                test::ClickButton(d, l.cancelButton);
             });
             run(l.command);
             QVERIFY2(seen, l.command);
@@ -227,15 +208,15 @@ private slots:
         TIEBitmap expected;
         expected.Assign(photo());
         WaveBitmap(expected, 9, 5, 10, false);
-        whenShown([this](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([this](ParameterDialog& d) {
             d.findChild<QSlider*>("TrackBar1")->setValue(9);
-            click(d, "Button3"); // Preview: the preview view only
+            test::ClickButton(d, "Button3"); // Preview: the preview view only
             TIEBitmap previewed;
             previewed.Assign(photo());
             WaveBitmap(previewed, 9, 5, 10, false);
             QVERIFY(same(d.PreviewView().Bitmap(), previewed));
             QVERIFY(!same(photo(), previewed));
-            click(d, "Button1");
+            test::ClickButton(d, "Button1");
         });
         run("acWave");
         QVERIFY(same(photo(), expected));
@@ -246,17 +227,17 @@ private slots:
     {
         TIEBitmap before;
         before.Assign(photo());
-        whenShown([&](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([&](ParameterDialog& d) {
             auto* slider = d.findChild<QSlider*>("TrackBar1");
             slider->setValue(4);
-            click(d, "Button1");
+            test::ClickButton(d, "Button1");
             slider->setValue(2);
-            click(d, "Button1"); // only the second shows
+            test::ClickButton(d, "Button1"); // only the second shows
             TIEBitmap expected;
             expected.Assign(before);
             BlurBitmap(expected, 2);
             QVERIFY(same(d.PreviewView().Bitmap(), expected));
-            click(d, "Button3");
+            test::ClickButton(d, "Button3");
         });
         run("acBlur");
         QVERIFY(same(photo(), before));
@@ -266,10 +247,10 @@ private slots:
     {
         TIEBitmap before;
         before.Assign(photo());
-        whenShown([](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([](ParameterDialog& d) {
             d.findChild<QLineEdit*>("Edit3")->setText(QStringLiteral("wide"));
-            click(d, "Button1"); // the preview reports it too and shows the photo
-            click(d, "Button2");
+            test::ClickButton(d, "Button1"); // the preview reports it too and shows the photo
+            test::ClickButton(d, "Button2");
         });
         run("acLens");
         QCOMPARE(m_messages,
@@ -278,19 +259,19 @@ private slots:
         QVERIFY(same(photo(), before));
 
         m_messages.clear();
-        whenShown([](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([](ParameterDialog& d) {
             d.findChild<QLineEdit*>("Edit2")->setText(QStringLiteral("2O"));
-            click(d, "Button2");
+            test::ClickButton(d, "Button2");
         });
         run("acRoundConer");
         QCOMPARE(m_messages, QStringList { "Borderlux: '2O' is not a valid integer value" });
         QVERIFY(!photo().HasAlphaPlane());
 
         // Typed values go through as they are: a corner 5 wide, 3 high.
-        whenShown([](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([](ParameterDialog& d) {
             d.findChild<QLineEdit*>("Edit1")->setText(QStringLiteral("5"));
             d.findChild<QLineEdit*>("Edit2")->setText(QStringLiteral("3"));
-            click(d, "Button2");
+            test::ClickButton(d, "Button2");
         });
         run("acRoundConer");
         QVERIFY(photo().HasAlphaPlane());
@@ -305,7 +286,7 @@ private slots:
         before.Assign(photo());
         const uint32_t blue = RGBColor(0, 0, 255);
         m_chosenColours = { blue, 0 }; // chosen, then cancelled
-        whenShown([&](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([&](ParameterDialog& d) {
             auto* swatch = d.findChild<QWidget*>("Shape1");
             QVERIFY(swatch);
             const auto fill = [swatch] {
@@ -314,16 +295,16 @@ private slots:
             };
             QCOMPARE(fill(), QColor(Qt::black));
             QCOMPARE(d.findChild<QPushButton*>("Button4")->text(), QStringLiteral("Select Color"));
-            click(d, "Button4");
+            test::ClickButton(d, "Button4");
             QCOMPARE(fill(), QColor(Qt::blue));
-            click(d, "Button4"); // cancelled: the colour stays
+            test::ClickButton(d, "Button4"); // cancelled: the colour stays
             QCOMPARE(fill(), QColor(Qt::blue));
             // The preview shows the shadow in the preview view's alpha plane.
-            click(d, "Button1");
+            test::ClickButton(d, "Button1");
             QVERIFY(d.PreviewView().Bitmap().HasAlphaPlane());
             QVERIFY(d.PreviewView().EnableAlphaChannel());
             QCOMPARE(d.PreviewView().Bitmap().Width(), 60 + 33);
-            click(d, "Button2");
+            test::ClickButton(d, "Button2");
         });
         run("acShadow");
         TIEBitmap expected;
@@ -333,7 +314,8 @@ private slots:
         QVERIFY(same(*photo().ExistingAlphaPlane(), *expected.ExistingAlphaPlane()));
 
         // A new use starts with black again.
-        whenShown([](ParameterDialog& d) { click(d, "Button2"); });
+        test::WhenShown<ParameterDialog>(
+            [](ParameterDialog& d) { test::ClickButton(d, "Button2"); });
         photo().Assign(before);
         run("acShadow");
         expected.Assign(before);

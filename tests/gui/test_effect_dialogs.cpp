@@ -10,6 +10,7 @@
 #include "adjust/ui/operation_dialog.h"
 #include "adjust/ui/parameter_form.h"
 #include "app/photo/photo_document.h"
+#include "tests/util/qt_dialog_util.h"
 #include "tests/util/test_util.h"
 
 #include <QAbstractScrollArea>
@@ -26,26 +27,6 @@
 using namespace borderlux;
 
 namespace {
-
-// Runs `act` on the modal dialog once it is shown; a dialog that `act` left open (a check
-// failed on the way) is cancelled.
-void whenShown(std::function<void(ParameterDialog&)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* d = qobject_cast<ParameterDialog*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        act(*d);
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
-void click(QDialog& d, const char* button)
-{
-    auto* b = d.findChild<QPushButton*>(QString::fromLatin1(button));
-    QVERIFY(b);
-    b->click();
-}
 
 // A photo whose channels span the range.
 void codedPhoto(TIEBitmap& bmp, int w, int h)
@@ -227,7 +208,7 @@ private slots:
     {
         QFETCH(QString, command);
         QFETCH(QString, className);
-        whenShown([&](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([&](ParameterDialog& d) {
             const QString shots = qEnvironmentVariable("BORDERLUX_DIALOG_SHOTS");
             if (!shots.isEmpty())
                 d.grab().save(shots + "/" + className + ".png");
@@ -243,7 +224,7 @@ private slots:
     {
         TIEBitmap before;
         before.Assign(photo());
-        whenShown([&](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([&](ParameterDialog& d) {
             // The slider stands at 5 and its handler ran, yet the view shows the photo.
             auto* slider = d.findChild<QSlider*>("TrackBar1");
             QCOMPARE(slider->value(), 5);
@@ -255,7 +236,7 @@ private slots:
             // Previews never accumulate: each starts again from the photo.
             slider->setValue(-40);
             expectLightness(before, -40, d.PreviewView().Bitmap());
-            click(d, "Button3");
+            test::ClickButton(d, "Button3");
         });
         run("acLightDarkness");
     }
@@ -264,7 +245,8 @@ private slots:
     {
         TIEBitmap before;
         before.Assign(photo());
-        whenShown([](ParameterDialog& d) { click(d, "Button2"); });
+        test::WhenShown<ParameterDialog>(
+            [](ParameterDialog& d) { test::ClickButton(d, "Button2"); });
         run("acLightDarkness");
         TIEBitmap expected;
         expected.Assign(before);
@@ -289,9 +271,9 @@ private slots:
         QFETCH(int, colour);
         TIEBitmap before;
         before.Assign(photo());
-        whenShown([position](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([position](ParameterDialog& d) {
             d.findChild<QSlider*>("TrackBar1")->setValue(position);
-            click(d, "Button2");
+            test::ClickButton(d, "Button2");
         });
         run("acLightDarkness");
         if (colour < 0) {
@@ -313,13 +295,13 @@ private slots:
         stamp.Allocate(4, 4, ie24RGB);
         stamp.Fill(RGBColor(1, 2, 3));
         TIEBitmap prepared;
-        whenShown([&](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([&](ParameterDialog& d) {
             prepared.Assign(photo());
             QCOMPARE(m_doc.View().LayerCount(), 1);
             auto* slider = d.findChild<QSlider*>("TrackBar1");
             slider->setValue(90);
             slider->setValue(-30);
-            click(d, "Button3");
+            test::ClickButton(d, "Button3");
         });
         run("acLightDarkness");
         QVERIFY(test::SamePixels(photo(), prepared));
@@ -330,17 +312,17 @@ private slots:
 
     void reopeningShowsTheDefaultAgain()
     {
-        whenShown([](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([](ParameterDialog& d) {
             d.findChild<QSlider*>("TrackBar1")->setValue(-77);
-            click(d, "Button2");
+            test::ClickButton(d, "Button2");
         });
         run("acLightDarkness");
         TIEBitmap shown;
         int seen = 0;
-        whenShown([&](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([&](ParameterDialog& d) {
             seen = d.findChild<QSlider*>("TrackBar1")->value();
             shown.Assign(d.PreviewView().Bitmap());
-            click(d, "Button3");
+            test::ClickButton(d, "Button3");
         });
         run("acLightDarkness");
         QCOMPARE(seen, 5);
@@ -353,18 +335,18 @@ private slots:
         // the photo.
         TIEBitmap before;
         before.Assign(photo());
-        whenShown([&](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([&](ParameterDialog& d) {
             auto* slider = d.findChild<QSlider*>("TrackBar1");
             slider->setValue(7); // no preview without the button
             QVERIFY(test::SamePixels(d.PreviewView().Bitmap(), before));
-            click(d, "Button1");
+            test::ClickButton(d, "Button1");
             slider->setValue(3);
-            click(d, "Button1");
+            test::ClickButton(d, "Button1");
             QCOMPARE(d.PreviewView().Bitmap().ReadRGB(2, 2).b, before.ReadRGB(0, 0).b);
             QCOMPARE(d.PreviewView().Bitmap().ReadRGB(3, 3).b, before.ReadRGB(3, 3).b);
             QVERIFY(test::SamePixels(photo(), before));
             slider->setValue(2);
-            click(d, "Button2");
+            test::ClickButton(d, "Button2");
         });
         run("acMosac");
         QCOMPARE(photo().ReadRGB(1, 1).b, before.ReadRGB(0, 0).b);
@@ -383,7 +365,7 @@ private slots:
                 shape = during->shape();
         };
         ParameterDialog d(m_host, twist);
-        click(d, "Button1");
+        test::ClickButton(d, "Button1");
         QVERIFY(during);
         QCOMPARE(shape, Qt::WaitCursor);
         QVERIFY(!QApplication::overrideCursor());
@@ -392,7 +374,7 @@ private slots:
         mosaic.call = twist.call;
         during = nullptr;
         ParameterDialog m(m_host, mosaic);
-        click(m, "Button1");
+        test::ClickButton(m, "Button1");
         QVERIFY(!during);
     }
 
@@ -404,7 +386,7 @@ private slots:
             throw std::bad_alloc();
         };
         ParameterDialog d(m_host, tile);
-        click(d, "Button1");
+        test::ClickButton(d, "Button1");
         QVERIFY(test::SamePixels(d.PreviewView().Bitmap(), photo()));
         QCOMPARE(m_messages, QStringList { "Borderlux: Not enough memory to finish the command." });
     }

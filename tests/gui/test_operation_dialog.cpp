@@ -8,6 +8,7 @@
 #include "adjust/ui/parameter_form.h"
 #include "app/gui/command_table.h"
 #include "app/photo/photo_document.h"
+#include "tests/util/qt_dialog_util.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,23 +26,6 @@ using namespace borderlux;
 namespace {
 
 constexpr uint8_t kBlue = 30;
-
-// Runs `act` on the modal dialog once it is shown.
-void whenShown(std::function<void(ParameterDialog&)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* d = qobject_cast<ParameterDialog*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        act(*d);
-    });
-}
-
-void click(QDialog& d, const char* button)
-{
-    auto* b = d.findChild<QPushButton*>(QString::fromLatin1(button));
-    QVERIFY(b);
-    b->click();
-}
 
 int blueOf(const TIEBitmap& bmp)
 {
@@ -83,7 +67,7 @@ private slots:
 
     void dialogIsBuiltFromTheDescription()
     {
-        whenShown([](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([](ParameterDialog& d) {
             QCOMPARE(d.objectName(), QStringLiteral("TfrmMadeUpTint"));
             QCOMPARE(d.windowTitle(), QStringLiteral("Tint"));
             QCOMPARE(d.size(), QSize(340, 360));
@@ -101,14 +85,14 @@ private slots:
             QVERIFY(!d.findChild<QPushButton*>("Button1"));
             QCOMPARE(d.findChild<QPushButton*>("Button2")->text(), QStringLiteral("Ok"));
             QCOMPARE(d.findChild<QPushButton*>("Button3")->text(), QStringLiteral("Cancel"));
-            click(d, "Button3");
+            test::ClickButton(d, "Button3");
         });
         run();
     }
 
     void opensOnTheUnchangedPhotoAndPreviewsStartFromIt()
     {
-        whenShown([](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([](ParameterDialog& d) {
             // Setting the slider to 5 computed a preview; the dialog still shows the photo.
             QCOMPARE(blueOf(d.PreviewView().Bitmap()), int(kBlue));
             auto* slider = d.findChild<QSlider*>("TrackBar1");
@@ -116,7 +100,7 @@ private slots:
             QCOMPARE(blueOf(d.PreviewView().Bitmap()), kBlue + 12);
             slider->setValue(3); // only the second shows
             QCOMPARE(blueOf(d.PreviewView().Bitmap()), kBlue + 3);
-            click(d, "Button3");
+            test::ClickButton(d, "Button3");
         });
         run();
         QCOMPARE(blueOf(photo()), int(kBlue));
@@ -126,7 +110,8 @@ private slots:
     {
         m_doc.View().AddLayer(); // flattened away by the prepare step
         m_doc.View().LayerAt(1).Visible = false;
-        whenShown([](ParameterDialog& d) { click(d, "Button2"); });
+        test::WhenShown<ParameterDialog>(
+            [](ParameterDialog& d) { test::ClickButton(d, "Button2"); });
         run();
         QCOMPARE(m_doc.View().LayerCount(), 1);
         QCOMPARE(blueOf(photo()), kBlue + 5);
@@ -136,10 +121,10 @@ private slots:
 
     void okReadsEveryControl()
     {
-        whenShown([](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([](ParameterDialog& d) {
             d.findChild<QSlider*>("TrackBar1")->setValue(20);
             d.findChild<QLineEdit*>("Edit1")->setText(QStringLiteral(" -4"));
-            click(d, "Button2");
+            test::ClickButton(d, "Button2");
         });
         run();
         QCOMPARE(blueOf(photo()), kBlue + 16);
@@ -147,9 +132,9 @@ private slots:
 
     void cancelAfterPreviewsLeavesThePreparedPhoto()
     {
-        whenShown([](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([](ParameterDialog& d) {
             d.findChild<QSlider*>("TrackBar1")->setValue(40);
-            click(d, "Button3");
+            test::ClickButton(d, "Button3");
         });
         run();
         QCOMPARE(blueOf(photo()), int(kBlue));
@@ -158,9 +143,9 @@ private slots:
 
     void textThatIsNoIntegerIsTheConversionError()
     {
-        whenShown([](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([](ParameterDialog& d) {
             d.findChild<QLineEdit*>("Edit1")->setText(QStringLiteral("abc"));
-            click(d, "Button2");
+            test::ClickButton(d, "Button2");
         });
         run();
         QCOMPARE(m_messages, QStringList { "Borderlux: 'abc' is not a valid integer value" });
@@ -169,15 +154,15 @@ private slots:
 
     void reopeningShowsTheDefaultsAgain()
     {
-        whenShown([](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([](ParameterDialog& d) {
             d.findChild<QSlider*>("TrackBar1")->setValue(33);
-            click(d, "Button2");
+            test::ClickButton(d, "Button2");
         });
         run();
         int seen = -1;
-        whenShown([&seen](ParameterDialog& d) {
+        test::WhenShown<ParameterDialog>([&seen](ParameterDialog& d) {
             seen = d.findChild<QSlider*>("TrackBar1")->value();
-            click(d, "Button3");
+            test::ClickButton(d, "Button3");
         });
         run();
         QCOMPARE(seen, 5);
@@ -199,7 +184,8 @@ private slots:
             },
             Operations());
         QVERIFY(wired.count("acMadeUpTint"));
-        whenShown([](ParameterDialog& d) { click(d, "Button2"); });
+        test::WhenShown<ParameterDialog>(
+            [](ParameterDialog& d) { test::ClickButton(d, "Button2"); });
         wired["acMadeUpTint"]();
         QCOMPARE(blueOf(photo()), kBlue + 5);
     }

@@ -1,5 +1,5 @@
-// Qt's image plugins and the PDF writer want a GUI application object; one lives for the whole
-// test run, on the offscreen platform.
+// Qt's image plugins, fonts, the painter and the PDF writer want a GUI application object; a
+// test executable that links this file gets one for its whole run, on the offscreen platform.
 
 #include <QGuiApplication>
 
@@ -14,7 +14,7 @@ public:
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         static int argc = 1;
-        static char name[] = "test_platform";
+        static char name[] = "borderlux-test";
         static char* argv[] = { name, nullptr };
         m_app = new QGuiApplication(argc, argv);
     }
