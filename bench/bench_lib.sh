@@ -1,5 +1,24 @@
 # Shared pieces of the benchmark scripts; source it: . "$root/bench/bench_lib.sh"
 
+# bench_workdir NAME: sets $shm to /dev/shm when it is writable (else $TMPDIR or /tmp) and $work
+# to a new folder in it for this run, removed when the script exits. Inputs and outputs kept in
+# memory leave the disk out of the timings.
+bench_workdir() {
+    shm="/dev/shm"
+    [ -d "$shm" ] && [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
+    work="$(mktemp -d "$shm/borderlux-$1.XXXXXX")"
+    trap 'rm -rf "$work"' EXIT
+}
+
+# require_tools SCRIPT TOOL...: exits with status 2, naming it, when a tool is missing.
+require_tools() {
+    local script="$1" needed
+    shift
+    for needed in "$@"; do
+        command -v "$needed" >/dev/null || { echo "$script: $needed is missing" >&2; exit 2; }
+    done
+}
+
 # Wall time in seconds of one run of a command line (eval'd); "failed" when it fails.
 time_once() {
     local start end

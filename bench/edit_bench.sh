@@ -27,14 +27,8 @@ runs="${1:-3}"
 build="${BORDERLUX_BUILD_DIR:-$root/build}"
 cache="${BORDERLUX_BENCH_CACHE:-${TMPDIR:-/tmp}/borderlux-bench}"
 JPG="$cache/photo-6000x4000.jpg"
-shm="/dev/shm"
-[ -d "$shm" ] && [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
-work="$(mktemp -d "$shm/borderlux-edit-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-
-for needed in vips /usr/bin/convert /usr/bin/time; do
-    command -v "$needed" >/dev/null || { echo "edit_bench: $needed is missing" >&2; exit 2; }
-done
+bench_workdir edit-bench
+require_tools edit_bench vips /usr/bin/convert /usr/bin/time
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi

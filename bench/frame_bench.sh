@@ -38,14 +38,8 @@ batch="$cache/frame-bench/batch"
 batch40="$cache/frame-bench/batch40"
 parts="${FRAME_BENCH_PARTS:-single batch batch40}"
 # Intermediate files of the vips pipeline go to memory when there is a /dev/shm.
-shm="/dev/shm"
-[ -d "$shm" ] && [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
-work="$(mktemp -d "$shm/borderlux-frame-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-
-for needed in vips /usr/bin/convert; do
-    command -v "$needed" >/dev/null || { echo "frame_bench: $needed is missing" >&2; exit 2; }
-done
+bench_workdir frame-bench
+require_tools frame_bench vips /usr/bin/convert
 
 ensure_borderlux() {
     if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -21,14 +21,8 @@ build="${BORDERLUX_BUILD_DIR:-$root/build}"
 cli="$build/program/borderlux-cli"
 cache="${BORDERLUX_BENCH_CACHE:-${TMPDIR:-/tmp}/borderlux-bench}"
 IN="$cache/photo-6000x4000.jpg"
-shm="/dev/shm"
-[ -d "$shm" ] && [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
-work="$(mktemp -d "$shm/borderlux-text-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-
-for needed in vips /usr/bin/convert; do
-    command -v "$needed" >/dev/null || { echo "text_bench: $needed is missing" >&2; exit 2; }
-done
+bench_workdir text-bench
+require_tools text_bench vips /usr/bin/convert
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
