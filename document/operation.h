@@ -52,6 +52,14 @@ public:
     virtual void PrepareForEffect() = 0;
     /// The main view's text boxes (text/text_objects.h); null when the document keeps none.
     virtual TIEVectObjects* VectObjects() { return nullptr; }
+    /// Reads a picture file that an operation names (a mask) with the program's reader; false
+    /// with a one-line reason when it cannot be read or the document has no reader.
+    virtual bool ReadPicture(const std::string& path, TIEBitmap& picture, std::string& error)
+    {
+        (void)picture;
+        error = "cannot read '" + path + "' here";
+        return false;
+    }
 
 protected:
     ~OperationTarget() = default;

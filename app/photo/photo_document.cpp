@@ -201,4 +201,12 @@ void PhotoDocument::SetMouseInteraction(TMouseInteraction interaction)
         OnMouseInteraction(interaction);
 }
 
+bool PhotoDocument::ReadPicture(const std::string& path, TIEBitmap& picture, std::string& error)
+{
+    const ImageIOResult read = ReadImage(path, picture);
+    if (!read)
+        error = "cannot read '" + path + "': " + read.reason;
+    return bool(read);
+}
+
 } // namespace borderlux

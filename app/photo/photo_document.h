@@ -114,6 +114,8 @@ public:
 
     /// The text boxes over the view, as the operations reach them; set by their owner.
     TIEVectObjects* VectObjects() override { return m_vectObjects; }
+    /// ReadImage, its reason on failure.
+    bool ReadPicture(const std::string& path, TIEBitmap& picture, std::string& error) override;
     void SetVectObjects(TIEVectObjects* objects) { m_vectObjects = objects; }
     std::function<void()> RemoveAllObjects;
     std::function<void()> UnselectAllObjects;
