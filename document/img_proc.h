@@ -40,10 +40,12 @@ enum TIEUndoSource : int {
 
 /// What the preview dialog of a processor (DoPreviews, platform/ui/previews.h) keeps from one
 /// use to the next: whether "Lock Preview" is ticked, and the values its pages remember, by
-/// name. Kept for the processor's life; the dialog stores into it on OK only.
+/// name (numbers, and bytes for what is no number, such as marks drawn on a picture). Kept for
+/// the processor's life; the dialog stores into it on OK only.
 struct TPreviewsMemory {
     bool lockPreview = false;
     std::map<std::string, double> values;
+    std::map<std::string, std::vector<uint8_t>> data;
 };
 
 class TImgProc {

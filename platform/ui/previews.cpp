@@ -157,8 +157,13 @@ TfPreviews::TfPreviews(TImgProc& proc, std::span<TPreviewsPage* const> pages, QW
         resize(536, 421);
     }
 
-    for (TPreviewsPage* page : m_pages)
+    for (TPreviewsPage* page : m_pages) {
         connect(page, &TPreviewsPage::Changed, this, &TfPreviews::pageChanged);
+        connect(page, &TPreviewsPage::PreviewRequested, this, [this, page] {
+            if (page == ActivePage())
+                ShowPreview();
+        });
+    }
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         startPage(index);
         if (m_lock->isChecked())

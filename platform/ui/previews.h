@@ -93,6 +93,9 @@ public:
 signals:
     /// A value of the page changed.
     void Changed();
+    /// The page asks for the result view to be computed now, whether "Lock Preview" is ticked
+    /// or not (a button of its own).
+    void PreviewRequested();
 };
 
 class TfPreviews : public QDialog {
