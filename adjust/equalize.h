@@ -32,6 +32,7 @@ struct EqualizeParams {
     ChannelTriple lowLevel { 0, 0, 0 }; ///< E0: start of the levels stretch
     ChannelTriple highLevel { 255, 255, 255 }; ///< E1: end of the levels stretch
     bool equalize = false; ///< histogram equalisation follows
+    friend bool operator==(const EqualizeParams&, const EqualizeParams&) = default;
 };
 
 /// Grey value of a pixel.
