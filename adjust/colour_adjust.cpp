@@ -1,10 +1,12 @@
 #include "adjust/colour_adjust.h"
 
+#include "adjust/channel_tables.h"
 #include "document/parallel_rows.h"
 #include "document/progress.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -35,23 +37,20 @@ void applyTables(TIEBitmap& bmp, const Table& blue, const Table& green, const Ta
     const int w = bmp.Width();
     ParallelRows(bmp.Height(), int64_t(w) * 3, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
-            uint8_t* p = bmp.Row(y);
-            for (int x = 0; x < w; ++x, p += 3) {
-                const uint8_t b = blue[p[0]], g = green[p[1]], r = red[p[2]];
-                p[0] = b;
-                p[1] = g;
-                p[2] = r;
-            }
+            ApplyChannelTablesToRow(bmp.Row(y), w, blue.data(), green.data(), red.data());
             if ((y - begin) % kBand == kBand - 1)
                 ReportProgress(y - begin + 1, end - begin);
         }
     });
 }
 
-// Round to nearest, halves to even (the default rounding mode).
+// Round to nearest, halves to even, for |v| < 2^51: adding 1.5 x 2^52 leaves no fraction bits,
+// so the addition rounds in the default mode (nearest, ties to even) as nearbyint does, without
+// the call.
 inline int roundEven(double v)
 {
-    return int(std::nearbyint(v));
+    constexpr double kShift = 6755399441055744.0; // 1.5 x 2^52
+    return int((v + kShift) - kShift);
 }
 
 // --- HSV ----------------------------------------------------------------------------------------
@@ -201,18 +200,52 @@ ChannelMeans ChannelMeansOf(const TIEBitmap& bitmap)
     if (!usable(bitmap))
         return m;
     const int w = bitmap.Width(), h = bitmap.Height();
+    // Each row's sums eight pixels (24 bytes, three 64-bit words) at a time: the even and the
+    // odd bytes of each word are added into 16-bit lanes, which hold 256 blocks before they are
+    // emptied into the channels (byte j of a block is channel j mod 3).
+    std::vector<int64_t> rowMeans(size_t(3) * size_t(h));
+    ParallelRows(h, int64_t(w) * 3, [&](int begin, int end) {
+        constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
+        for (int y = begin; y < end; ++y) {
+            const uint8_t* p = bitmap.Row(y);
+            int64_t sum[3] = { 0, 0, 0 };
+            int blocks = w / 8;
+            while (blocks > 0) {
+                const int n = std::min(blocks, 256);
+                uint64_t even[3] = { 0, 0, 0 }, odd[3] = { 0, 0, 0 };
+                for (int k = 0; k < n; ++k, p += 24)
+                    for (int i = 0; i < 3; ++i) {
+                        uint64_t word;
+                        std::memcpy(&word, p + 8 * i, 8);
+                        even[i] += word & kEven;
+                        odd[i] += (word >> 8) & kEven;
+                    }
+                for (int i = 0; i < 3; ++i)
+                    for (int lane = 0; lane < 4; ++lane) {
+                        // Lane `lane` of word i holds byte 8i + 2 lane (even) or the one after.
+                        const int j = 8 * i + 2 * lane;
+                        if constexpr (std::endian::native == std::endian::little) {
+                            sum[j % 3] += int64_t((even[i] >> (16 * lane)) & 0xFFFF);
+                            sum[(j + 1) % 3] += int64_t((odd[i] >> (16 * lane)) & 0xFFFF);
+                        } else {
+                            sum[(j + 1) % 3] += int64_t((even[i] >> (16 * (3 - lane))) & 0xFFFF);
+                            sum[j % 3] += int64_t((odd[i] >> (16 * (3 - lane))) & 0xFFFF);
+                        }
+                    }
+                blocks -= n;
+            }
+            for (int x = (w / 8) * 8; x < w; ++x, p += 3)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += p[c];
+            for (int c = 0; c < 3; ++c)
+                rowMeans[size_t(3 * y + c)] = sum[c] / w;
+        }
+    });
     int64_t tr = 0, tg = 0, tb = 0;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* p = bitmap.Row(y);
-        int64_t sb = 0, sg = 0, sr = 0;
-        for (int x = 0; x < w; ++x, p += 3) {
-            sb += p[0];
-            sg += p[1];
-            sr += p[2];
-        }
-        tb += sb / w;
-        tg += sg / w;
-        tr += sr / w;
+        tb += rowMeans[size_t(3 * y)];
+        tg += rowMeans[size_t(3 * y + 1)];
+        tr += rowMeans[size_t(3 * y + 2)];
     }
     m.r = int(tr / h);
     m.g = int(tg / h);
@@ -452,7 +485,7 @@ void SharpenBitmap(TIEBitmap& bitmap, int amplitude, int windowSize)
                             + rowPrefix[size_t(3 * x0 + c)] - col[i] + v;
                         mean = sum / count;
                     }
-                    out[i] = uint8_t(clampByte(int(std::trunc((v - mean) * s + v))));
+                    out[i] = uint8_t(clampByte(int((v - mean) * s + v))); // int() truncates
                 }
             }
             if ((y - begin) % kBand == kBand - 1)

@@ -1,5 +1,6 @@
 #include "adjust/equalize.h"
 
+#include "adjust/channel_tables.h"
 #include "document/parallel_rows.h"
 #include "document/progress.h"
 
@@ -34,12 +35,8 @@ void applyTables(TIEBitmap& bmp, const Tables& tables)
     const int w = bmp.Width();
     ParallelRows(bmp.Height(), int64_t(w) * 3, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
-            uint8_t* p = bmp.Row(y);
-            for (int x = 0; x < w; ++x, p += 3) {
-                p[0] = tables.t[0][p[0]];
-                p[1] = tables.t[1][p[1]];
-                p[2] = tables.t[2][p[2]];
-            }
+            ApplyChannelTablesToRow(
+                bmp.Row(y), w, tables.t[0].data(), tables.t[1].data(), tables.t[2].data());
         }
     });
 }
@@ -166,7 +163,8 @@ void EqualizeBitmap(TIEBitmap& bitmap, const EqualizeParams& params)
     const ChannelTriple t0 = limited(params.lowThreshold), t1 = limited(params.highThreshold);
     const ChannelTriple e0 = limited(params.lowLevel);
     ChannelTriple e1 = limited(params.highLevel);
-    const bool thresholds = !(t0 == ChannelTriple { 0, 0, 0 } && t1 == ChannelTriple { 255, 255, 255 });
+    const bool thresholds
+        = !(t0 == ChannelTriple { 0, 0, 0 } && t1 == ChannelTriple { 255, 255, 255 });
     e1 = { std::max(e1.r, 1), std::max(e1.g, 1), std::max(e1.b, 1) };
     const bool levels = !(e0 == e1);
     if (thresholds || levels) {

@@ -33,18 +33,16 @@ template <typename Op> TRGB one(TRGB in, Op op)
 {
     if (p.r == r && p.g == g && p.b == b)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << int(p.r) << ", " << int(p.g) << ", "
-                                         << int(p.b) << ") instead of (" << r << ", " << g << ", "
-                                         << b << ")";
+    return ::testing::AssertionFailure() << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b)
+                                         << ") instead of (" << r << ", " << g << ", " << b << ")";
 }
 
 // Every 24-bit colour once: 4096 x 4096, pixel (x, y) = red y div 16, green (y mod 16) x 16 +
 // x div 256, blue x mod 256.
 TIEBitmap everyColour()
 {
-    return test::MakeRaster(4096, 4096, [](int x, int y) {
-        return pixelOf(y / 16, (y % 16) * 16 + x / 256, x % 256);
-    });
+    return test::MakeRaster(
+        4096, 4096, [](int x, int y) { return pixelOf(y / 16, (y % 16) * 16 + x / 256, x % 256); });
 }
 
 // --- The formulas, pixel by pixel, as written ---------------------------------------------------
@@ -243,25 +241,64 @@ TEST(Contrast, WorkedValues)
         { -25, 0, 103, 101 }, // 3 x 32768 / 65536 = 1.5, cut
         { -25, 0, 97, 99 }, // -1.5 cut toward zero: -1
         { -50, 0, 0, 71 }, // k = Trunc((1 - sqrt(50) / 10) x 65536) = 19195; -100 k / 65536 = -29.3
-        { 0, -100, 40, 0 },
-        { 0, 100, 200, 255 },
+        { 0, -100, 40, 0 }, { 0, 100, 200, 255 },
         { 50, -30, 110, 130 }, // 10 x 6 + 100 = 160, then -30
     };
     for (const Case& c : cases) {
-        const TRGB p = one(pixelOf(c.in, c.in, c.in),
-            [&](TIEBitmap& b) { ContrastBitmap(b, c.c, c.b, m); });
+        const TRGB p
+            = one(pixelOf(c.in, c.in, c.in), [&](TIEBitmap& b) { ContrastBitmap(b, c.c, c.b, m); });
         EXPECT_TRUE(isColour(p, c.out, c.out, c.out)) << c.c << " " << c.b << " " << c.in;
     }
 }
 
 TEST(RgbOffsets, EachChannelItsOwnOffsetClamped)
 {
-    EXPECT_TRUE(isColour(one(pixelOf(10, 200, 128), [](TIEBitmap& b) { RgbOffsetBitmap(b, -20, 60, 127); }),
-        0, 255, 255));
-    EXPECT_TRUE(isColour(one(pixelOf(10, 200, 128), [](TIEBitmap& b) { RgbOffsetBitmap(b, 5, -255, 0); }),
-        15, 0, 128));
-    EXPECT_TRUE(isColour(one(pixelOf(0, 255, 77), [](TIEBitmap& b) { RgbOffsetBitmap(b, 255, -1, 0); }),
-        255, 254, 77));
+    EXPECT_TRUE(
+        isColour(one(pixelOf(10, 200, 128), [](TIEBitmap& b) { RgbOffsetBitmap(b, -20, 60, 127); }),
+            0, 255, 255));
+    EXPECT_TRUE(
+        isColour(one(pixelOf(10, 200, 128), [](TIEBitmap& b) { RgbOffsetBitmap(b, 5, -255, 0); }),
+            15, 0, 128));
+    EXPECT_TRUE(
+        isColour(one(pixelOf(0, 255, 77), [](TIEBitmap& b) { RgbOffsetBitmap(b, 255, -1, 0); }),
+            255, 254, 77));
+}
+
+// Tables go over four pixels at a time and the means add eight pixels' bytes in lanes: rows of
+// every width up to 19 (whole groups and every tail), and one long row, against the
+// pixel-by-pixel formulas.
+TEST(ColourAdjust, GroupedRowsEqualPixelByPixel)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<int> widths { 2061 }; // more than 256 blocks of eight pixels in a row
+    for (int w = 1; w <= 19; ++w)
+        widths.push_back(w);
+    for (int w : widths) {
+        std::vector<TRGB> pixels;
+        for (int i = 0; i < w * 3; ++i)
+            pixels.push_back(pixelOf(byte(rng), byte(rng), byte(rng)));
+        const TIEBitmap bmp
+            = test::MakeRaster(w, 3, [&](int x, int y) { return pixels[size_t(y * w + x)]; });
+        TIEBitmap shifted;
+        shifted.Assign(bmp);
+        RgbOffsetBitmap(shifted, 100, -7, 3); // a different table for each channel
+        int64_t sums[3][3] = {};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < w; ++x) {
+                const TRGB in = bmp.ReadRGB(x, y);
+                EXPECT_TRUE(isColour(shifted.ReadRGB(x, y), clampByte(in.r + 100),
+                    clampByte(in.g - 7), clampByte(in.b + 3)))
+                    << "width " << w << " at " << x << ", " << y;
+                sums[y][0] += in.r;
+                sums[y][1] += in.g;
+                sums[y][2] += in.b;
+            }
+        const ChannelMeans m = ChannelMeansOf(bmp);
+        EXPECT_EQ(m.r, (sums[0][0] / w + sums[1][0] / w + sums[2][0] / w) / 3) << w;
+        EXPECT_EQ(m.g, (sums[0][1] / w + sums[1][1] / w + sums[2][1] / w) / 3) << w;
+        EXPECT_EQ(m.b, (sums[0][2] / w + sums[1][2] / w + sums[2][2] / w) / 3) << w;
+    }
 }
 
 // --- HSV ----------------------------------------------------------------------------------------
@@ -282,8 +319,9 @@ TEST(Hsv, WorkedValues)
     };
     // Grey 128 with s = 50, v = 50 (128 / 255 x 99 = 49.7 -> 50), h = 90: sector 1,
     // f = 30, q = 50 - 50 x 50 x 30 div 5940 = 38, p = 50 - 25 = 25: (q, v, p) = (38, 50, 25).
-    EXPECT_TRUE(isColour(one(pixelOf(128, 128, 128), [](TIEBitmap& b) { HsvShiftBitmap(b, 90, 50, 0); }),
-        98, 129, 64));
+    EXPECT_TRUE(
+        isColour(one(pixelOf(128, 128, 128), [](TIEBitmap& b) { HsvShiftBitmap(b, 90, 50, 0); }),
+            98, 129, 64));
     for (const Case& c : cases) {
         const TRGB p = one(c.in, [&](TIEBitmap& b) { HsvShiftBitmap(b, c.dh, c.ds, c.dv); });
         EXPECT_TRUE(isColour(p, c.r, c.g, c.b)) << c.dh << " " << c.ds << " " << c.dv;
@@ -302,7 +340,8 @@ TEST(Hsv, TableEqualsTheFormulaForEveryColour)
         int64_t wrong = 0;
         for (int y = 0; y < 4096; ++y)
             for (int x = 0; x < 4096; ++x)
-                wrong += !test::SameColour(bmp.ReadRGB(x, y), hsvFormula(all.ReadRGB(x, y), s[0], s[1], s[2]));
+                wrong += !test::SameColour(
+                    bmp.ReadRGB(x, y), hsvFormula(all.ReadRGB(x, y), s[0], s[1], s[2]));
         EXPECT_EQ(wrong, 0);
     }
 }
@@ -312,22 +351,26 @@ TEST(Hsv, TableEqualsTheFormulaForEveryColour)
 TEST(Hsl, WorkedValues)
 {
     // Mid-grey with luminosity +50 becomes white: L = 256 / 510 = 0.502, l limited to 1.
-    EXPECT_TRUE(isColour(one(pixelOf(128, 128, 128), [](TIEBitmap& b) { HslShiftBitmap(b, 0, 0, 50); }),
-        255, 255, 255));
-    EXPECT_TRUE(isColour(one(pixelOf(255, 0, 0), [](TIEBitmap& b) { HslShiftBitmap(b, 120, 0, 0); }),
-        0, 255, 0));
-    EXPECT_TRUE(isColour(one(pixelOf(255, 0, 0), [](TIEBitmap& b) { HslShiftBitmap(b, 0, -100, 0); }),
-        128, 128, 128)); // s = 0: l = 0.5, x 255 = 127.5 -> 128
-    EXPECT_TRUE(isColour(one(pixelOf(200, 100, 50), [](TIEBitmap& b) { HslShiftBitmap(b, 0, 0, 0); }),
-        200, 100, 50));
-    EXPECT_TRUE(isColour(one(pixelOf(0, 0, 0), [](TIEBitmap& b) { HslShiftBitmap(b, 0, 100, 0); }),
-        0, 0, 0));
+    EXPECT_TRUE(
+        isColour(one(pixelOf(128, 128, 128), [](TIEBitmap& b) { HslShiftBitmap(b, 0, 0, 50); }),
+            255, 255, 255));
+    EXPECT_TRUE(isColour(
+        one(pixelOf(255, 0, 0), [](TIEBitmap& b) { HslShiftBitmap(b, 120, 0, 0); }), 0, 255, 0));
+    EXPECT_TRUE(
+        isColour(one(pixelOf(255, 0, 0), [](TIEBitmap& b) { HslShiftBitmap(b, 0, -100, 0); }), 128,
+            128, 128)); // s = 0: l = 0.5, x 255 = 127.5 -> 128
+    EXPECT_TRUE(
+        isColour(one(pixelOf(200, 100, 50), [](TIEBitmap& b) { HslShiftBitmap(b, 0, 0, 0); }), 200,
+            100, 50));
+    EXPECT_TRUE(isColour(
+        one(pixelOf(0, 0, 0), [](TIEBitmap& b) { HslShiftBitmap(b, 0, 100, 0); }), 0, 0, 0));
 }
 
 TEST(Hsl, TablesEqualTheFormulaForEveryColour)
 {
     const TIEBitmap all = everyColour();
-    const int settings[][3] = { { 0, 0, 0 }, { 61, 17, -9 }, { -180, -100, 100 }, { 179, 100, -33 } };
+    const int settings[][3]
+        = { { 0, 0, 0 }, { 61, 17, -9 }, { -180, -100, 100 }, { 179, 100, -33 } };
     for (const auto& s : settings) {
         SCOPED_TRACE(testing::Message() << s[0] << " " << s[1] << " " << s[2]);
         TIEBitmap bmp;
@@ -336,7 +379,8 @@ TEST(Hsl, TablesEqualTheFormulaForEveryColour)
         int64_t wrong = 0;
         for (int y = 0; y < 4096; ++y)
             for (int x = 0; x < 4096; ++x)
-                wrong += !test::SameColour(bmp.ReadRGB(x, y), hslFormula(all.ReadRGB(x, y), s[0], s[1], s[2]));
+                wrong += !test::SameColour(
+                    bmp.ReadRGB(x, y), hslFormula(all.ReadRGB(x, y), s[0], s[1], s[2]));
         EXPECT_EQ(wrong, 0);
     }
 }
@@ -358,12 +402,15 @@ TEST(Gamma, TableAndChannels)
     GammaTable(0.1, t);
     EXPECT_EQ(t[254], 245); // 255 x (254 / 255)^10 = 245.2
 
-    EXPECT_TRUE(isColour(one(pixelOf(64, 64, 64), [](TIEBitmap& b) { GammaCorrectBitmap(b, 2.0, gcAll); }),
-        128, 128, 128));
-    EXPECT_TRUE(isColour(one(pixelOf(64, 64, 64), [](TIEBitmap& b) { GammaCorrectBitmap(b, 2.0, gcRed | gcBlue); }),
+    EXPECT_TRUE(
+        isColour(one(pixelOf(64, 64, 64), [](TIEBitmap& b) { GammaCorrectBitmap(b, 2.0, gcAll); }),
+            128, 128, 128));
+    EXPECT_TRUE(isColour(
+        one(pixelOf(64, 64, 64), [](TIEBitmap& b) { GammaCorrectBitmap(b, 2.0, gcRed | gcBlue); }),
         128, 64, 128));
-    EXPECT_TRUE(isColour(one(pixelOf(64, 64, 64), [](TIEBitmap& b) { GammaCorrectBitmap(b, 2.0, gcGreen); }),
-        64, 128, 64));
+    EXPECT_TRUE(isColour(
+        one(pixelOf(64, 64, 64), [](TIEBitmap& b) { GammaCorrectBitmap(b, 2.0, gcGreen); }), 64,
+        128, 64));
 }
 
 // --- Sharpen ------------------------------------------------------------------------------------
@@ -398,8 +445,15 @@ TEST(Sharpen, RunningSumsEqualTheWindowSummedPixelByPixel)
         int w, h, a, window;
     };
     const Case cases[] = {
-        { 1, 1, 10, 4 }, { 2, 3, 50, 2 }, { 17, 9, 7, 3 }, { 9, 17, 1, 5 }, { 40, 30, 33, 64 },
-        { 70, 70, 12, 64 }, { 31, 5, 50, 7 }, { 64, 40, 25, 16 }, { 300, 260, 20, 4 },
+        { 1, 1, 10, 4 },
+        { 2, 3, 50, 2 },
+        { 17, 9, 7, 3 },
+        { 9, 17, 1, 5 },
+        { 40, 30, 33, 64 },
+        { 70, 70, 12, 64 },
+        { 31, 5, 50, 7 },
+        { 64, 40, 25, 16 },
+        { 300, 260, 20, 4 },
     };
     for (const Case& c : cases)
         for (int threads : { 1, 3 }) {
