@@ -21,7 +21,7 @@
 #
 # Usage: bench/colour_bench.sh [RUNS]
 # Environment: BORDERLUX_BUILD_DIR (default build/), BORDERLUX_BENCH_CACHE (as cli_bench.sh);
-# the work files go to /dev/shm when there is one.
+# the work files go to /dev/shm when there is one (bench_workdir).
 set -euo pipefail
 . "$(dirname "$0")/bench_lib.sh"
 
@@ -30,10 +30,8 @@ runs="${1:-3}"
 build="${BORDERLUX_BUILD_DIR:-$root/build}"
 cache="${BORDERLUX_BENCH_CACHE:-${TMPDIR:-/tmp}/borderlux-bench}"
 IN="$cache/photo-6000x4000.jpg"
-scratch=/dev/shm
-[ -d "$scratch" ] && [ -w "$scratch" ] || scratch="${TMPDIR:-/tmp}"
-work="$(mktemp -d "$scratch/borderlux-colour-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+require_tools colour_bench vips /usr/bin/convert
+bench_workdir colour-bench
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi

@@ -11,6 +11,7 @@
 #include "app/photo/photo_document.h"
 #include "platform/ui/img_vect.h"
 #include "platform/ui/previews.h"
+#include "tests/util/qt_dialog_util.h"
 #include "tests/util/test_util.h"
 
 #include <QApplication>
@@ -30,28 +31,15 @@ using namespace borderlux;
 
 namespace {
 
-// Runs `act` on the preview dialog once it is shown; a check of `act` that fails leaves the
-// dialog open, so it is cancelled then and the test goes on to report the failure.
+// Runs `act` on the preview dialog once it is shown.
 void whenShown(std::function<void(TfPreviews&)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto* d = qobject_cast<TfPreviews*>(QApplication::activeModalWidget());
-        if (!d) {
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            QFAIL("the preview dialog is not shown");
-        }
-        act(*d);
-        if (d->isVisible())
-            d->reject();
-    });
+    test::WhenShown<TfPreviews>(std::move(act));
 }
 
 void click(QWidget& w, const char* button)
 {
-    auto* b = w.findChild<QPushButton*>(QString::fromLatin1(button));
-    QVERIFY2(b, button);
-    b->click();
+    test::ClickButton(w, QString::fromLatin1(button));
 }
 
 QTabWidget* tabs(TfPreviews& d)
