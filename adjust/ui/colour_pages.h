@@ -128,6 +128,7 @@ public:
     void Start(const TPreviewsMemory& memory, const TIEBitmap& source) override;
     void Reset() override;
     void Apply(TIEBitmap& bitmap, uint32_t background) override;
+    QString OperationName() const override { return QStringLiteral("GammaCorrect"); }
 
     /// position / 10.
     double Gamma() const;

@@ -279,7 +279,7 @@ bool DoPreviews(TImgProc& proc, std::span<TPreviewsPage* const> pages, QWidget* 
     const uint32_t background = proc.View().Background();
     {
         const BusyCursor busy;
-        proc.Process(page->Caption().toStdString(), kAccepted, true,
+        proc.Process(page->OperationName().toStdString(), kAccepted, true,
             [&](TIEBitmap& b) { page->Apply(b, background); });
     }
     dialog.RememberSettings();

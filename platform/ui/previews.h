@@ -73,6 +73,9 @@ public:
 
     /// The tab's caption; the page's object name unless overridden.
     virtual QString Caption() const;
+    /// The name the processing frame runs the page's operation under on OK (the caption of
+    /// its undo snapshot where the processor takes one); the caption unless overridden.
+    virtual QString OperationName() const { return Caption(); }
     /// The page is shown for the first time in this use: `memory` holds what earlier uses
     /// stored on OK, `source` is the source view's picture (24-bit, full size). Sets the
     /// controls to the values the page opens with. Default: nothing.

@@ -344,6 +344,21 @@ private slots:
         QVERIFY(isPixel(photo(), 3, 3, 128, 64, 128));
     }
 
+    void gammaRunsInTheFrameAsGammaCorrect()
+    {
+        // The main view takes no snapshot; a processor that does captions it with the name of
+        // the gamma operation, not the page's caption.
+        m_doc.Proc().SetAutoUndo(true);
+        whenShown([](TfPreviews& d) {
+            page<TGammaPage>(d, "Gamma Correction")->SliderAt(0)->setValue(20);
+            click(d, "btnOK");
+        });
+        run();
+        m_doc.Proc().SetAutoUndo(false);
+        QCOMPARE(m_doc.Proc().SnapshotCount(), 1);
+        QCOMPARE(m_doc.Proc().SnapshotCaption(0), std::string("GammaCorrect"));
+    }
+
     void resetGoesBackToTheOpeningValues()
     {
         memory().values["RGB.Green"] = -12;
