@@ -6,7 +6,8 @@
 # shown as a multiple of one memcpy of the photo's raster measured in the same run
 # (bench_core's BM_Memcpy). The peers' nearest operations follow each step, as wall time less a
 # baseline command that does the same reading and writing without the operation, and as a
-# multiple of borderlux's time (> 1: borderlux is faster):
+# multiple of borderlux's time (> 1: borderlux is faster; "< noise" where the operation costs
+# less than the baseline's own variation):
 # - vips: the operation on the photo in vips' own format, less `vips copy`; with
 #   VIPS_CONCURRENCY=1 and with vips' default threads;
 # - ImageMagick (/usr/bin/convert): the operator on the photo in its MPC cache, output to
@@ -153,7 +154,12 @@ for i in "${!entries[@]}"; do
     fi
     # shellcheck disable=SC2086
     w="$(awk "BEGIN{printf \"%.1f\", $(median ${wall[$i]}) - $(median ${wall[base-$key]})}")"
-    printf '%-44s %10s %9s %9s\n' "  $name" "$w" "" "$(awk "BEGIN{printf \"%.2f\", $w / $own}")"
+    # A peer operation cheaper than the noise of starting a process shows as below it.
+    if awk "BEGIN{exit !($w <= 0)}"; then
+        printf '%-44s %10s %9s %9s\n' "  $name" "< noise" "" "-"
+    else
+        printf '%-44s %10s %9s %9s\n' "  $name" "$w" "" "$(awk "BEGIN{printf \"%.2f\", $w / $own}")"
+    fi
 done
 echo "Threads: borderlux's steps up to $(nproc) (at most 4; BORDERLUX_THREADS), the peers their"
 echo "defaults unless marked. Load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg)"
