@@ -88,8 +88,8 @@ std::vector<std::string> keysOf(const TPreviewsMemory& m)
 class TestColourAdjustDialog : public QObject {
     Q_OBJECT
 
+    PhotoDocument m_doc; // outlives the window: the view inside it refers to the document
     QWidget m_window;
-    PhotoDocument m_doc;
     TImgVect* m_view = nullptr;
     OperationHost m_host;
 
