@@ -6,11 +6,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BL_COLOUR_X86 1
+#define BL_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+#endif
 
 namespace borderlux {
 
@@ -121,11 +128,6 @@ struct HslLevels {
     double p, d, q; // d = q - p
 };
 
-// The three channels' weights for one hue: x = base + d x k, base p, or q where k holds kTakeQ.
-struct HslWeights {
-    double k[3]; // red, green, blue
-};
-
 constexpr double kTakeQ = -1.0;
 
 // F's branch for t (already wrapped) as a weight: p + d x k, p (k = 0) or q (kTakeQ).
@@ -189,6 +191,191 @@ inline int hueIndex(int which, int num, int delta)
 {
     return which * 65536 + delta * delta + num + delta;
 }
+
+// Index of a (largest, smallest) pair, smallest <= largest.
+inline int levelIndex(int mx, int mn)
+{
+    return mx * (mx + 1) / 2 + mn;
+}
+
+constexpr int kLevelCount = 256 * 257 / 2;
+
+// Where a pixel's bytes come from: byte i of a pixel word (blue, green, red, 0) is byte
+// pick[i] of the word (byte of p, byte of q, byte of the ramp p + d x k). The fourth byte
+// (0x80) makes a byte shuffle write 0; kMixed marks the rare hues (at a branch's edge) whose
+// channels take more than one ramp: such pixels take the conversion entry by entry.
+constexpr uint8_t kFromP = 0, kFromQ = 1, kFromRamp = 2;
+constexpr uint32_t kMixed = 0x40000000u;
+
+// The per-call tables. By (largest, smallest): p and d = q - p, and the bytes of p and q. By
+// hue (case, difference, spread): the one ramp channel's weight k and the pick word.
+struct HslTables {
+    double dh = 0, ds = 0, dl = 0;
+    std::vector<double> p, d, k;
+    std::vector<uint32_t> levelBytes, pick;
+};
+
+HslTables hslTables(double dh, double ds, double dl)
+{
+    HslTables t;
+    t.dh = dh, t.ds = ds, t.dl = dl;
+    t.p.resize(kLevelCount);
+    t.d.resize(kLevelCount);
+    t.levelBytes.resize(kLevelCount);
+    for (int mx = 0; mx < 256; ++mx)
+        for (int mn = 0; mn <= mx; ++mn) {
+            const HslLevels lv = hslLevels(mx, mn, ds, dl);
+            const size_t i = size_t(levelIndex(mx, mn));
+            t.p[i] = lv.p;
+            t.d[i] = lv.d;
+            t.levelBytes[i] = uint32_t(hslByte(lv, 0)) | uint32_t(hslByte(lv, kTakeQ)) << 8;
+        }
+    t.k.assign(3 * 65536, 0.0);
+    t.pick.assign(3 * 65536, 0x80000000u);
+    ParallelRows(3 * 256, 3 * 256 * 40, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            const int which = row / 256, delta = row % 256;
+            for (int num = -delta; num <= delta; ++num) {
+                const double h = hslHue(which, num, delta, dh);
+                // Red, green and blue: byte 2, 1 and 0 of the pixel word.
+                const double k[3]
+                    = { hslWeight(h + 1.0 / 3.0), hslWeight(h), hslWeight(h - 1.0 / 3.0) };
+                const size_t i = size_t(hueIndex(which, num, delta));
+                uint32_t pick = 0x80000000u;
+                int ramps = 0;
+                for (int c = 0; c < 3; ++c) {
+                    uint8_t from = kFromRamp;
+                    if (k[c] == kTakeQ)
+                        from = kFromQ;
+                    else if (k[c] == 0) // p + d x 0 is p
+                        from = kFromP;
+                    else
+                        t.k[i] = k[c], ++ramps;
+                    pick |= uint32_t(from) << (8 * (2 - c));
+                }
+                t.pick[i] = ramps > 1 ? pick | kMixed : pick;
+            }
+        }
+    });
+    return t;
+}
+
+// One pixel (blue, green, red at px) through the tables.
+inline void hslPixel(const HslTables& t, uint8_t* px)
+{
+    const int b = px[0], g = px[1], r = px[2];
+    const int mx = std::max({ r, g, b }), mn = std::min({ r, g, b });
+    int which, num;
+    if (r == mx)
+        which = 0, num = g - b;
+    else if (g == mx)
+        which = 1, num = b - r;
+    else
+        which = 2, num = r - g;
+    const size_t li = size_t(levelIndex(mx, mn)), hi = size_t(hueIndex(which, num, mx - mn));
+    const uint32_t pick = t.pick[hi];
+    if (pick & kMixed) {
+        const HslLevels lv = hslLevels(mx, mn, t.ds, t.dl);
+        const double h = hslHue(which, num, mx - mn, t.dh);
+        px[2] = hslByte(lv, hslWeight(h + 1.0 / 3.0));
+        px[1] = hslByte(lv, hslWeight(h));
+        px[0] = hslByte(lv, hslWeight(h - 1.0 / 3.0));
+        return;
+    }
+    const uint32_t lb = t.levelBytes[li];
+    const uint8_t from[3] = { uint8_t(lb), uint8_t(lb >> 8),
+        uint8_t(clampByte(roundEven((t.p[li] + t.d[li] * t.k[hi]) * 255))) };
+    px[0] = from[pick & 3];
+    px[1] = from[(pick >> 8) & 3];
+    px[2] = from[(pick >> 16) & 3];
+}
+
+#ifdef BL_COLOUR_X86
+// (GCC 12 warns about the "undefined" vectors inside its own AVX-512 intrinsics.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Eight pixels a step: the same indices in 32-bit lanes, the tables gathered, the ramp in eight
+// double lanes with the same operations in the same order (rounded to nearest, halves to even),
+// and the bytes picked by a byte shuffle. Returns the pixels done.
+BL_AVX512 int hslRowAvx512(const HslTables& t, uint8_t* row, int w)
+{
+    // Pixels 0..3 from bytes 0..15, pixels 4..7 from bytes 8..23, each to a word b, g, r, 0.
+    const __m256i unpack = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4,
+        5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
+        1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    // Byte i of word j within its 128-bit half reads byte pick + 4 j.
+    const __m256i wordBase
+        = _mm256_setr_epi32(0, 0x040404, 0x080808, 0x0C0C0C, 0, 0x040404, 0x080808, 0x0C0C0C);
+    const __m256i ff = _mm256_set1_epi32(0xFF);
+    const __m512d scale = _mm512_set1_pd(255.0);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        uint8_t* p = row + 3 * x;
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        const __m256i v = _mm256_shuffle_epi8(
+            _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), unpack);
+        const __m256i b = _mm256_and_si256(v, ff);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(v, 8), ff);
+        const __m256i r = _mm256_srli_epi32(v, 16);
+        const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
+        const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
+        const __m256i delta = _mm256_sub_epi32(mx, mn);
+        const __mmask8 isR = _mm256_cmpeq_epi32_mask(r, mx);
+        const __mmask8 isG = __mmask8(_mm256_cmpeq_epi32_mask(g, mx) & ~isR);
+        __m256i num = _mm256_sub_epi32(r, g);
+        __m256i base = _mm256_set1_epi32(2 * 65536);
+        num = _mm256_mask_sub_epi32(num, isG, b, r);
+        base = _mm256_mask_mov_epi32(base, isG, _mm256_set1_epi32(65536));
+        num = _mm256_mask_sub_epi32(num, isR, g, b);
+        base = _mm256_mask_mov_epi32(base, isR, _mm256_setzero_si256());
+        const __m256i hidx = _mm256_add_epi32(
+            _mm256_add_epi32(base, _mm256_mullo_epi32(delta, delta)), _mm256_add_epi32(num, delta));
+        const __m256i lidx = _mm256_add_epi32(
+            _mm256_srli_epi32(
+                _mm256_mullo_epi32(mx, _mm256_add_epi32(mx, _mm256_set1_epi32(1))), 1),
+            mn);
+        const __m256i pick
+            = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.pick.data()), hidx, 4);
+        if (_mm256_test_epi32_mask(pick, _mm256_set1_epi32(int(kMixed)))) {
+            for (int i = 0; i < 8; ++i)
+                hslPixel(t, p + 3 * i);
+            continue;
+        }
+        const __m256i lb
+            = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.levelBytes.data()), lidx, 4);
+        const __m512d k = _mm512_i32gather_pd(hidx, t.k.data(), 8);
+        const __m512d pp = _mm512_i32gather_pd(lidx, t.p.data(), 8);
+        const __m512d dd = _mm512_i32gather_pd(lidx, t.d.data(), 8);
+        const __m512d x255 = _mm512_mul_pd(_mm512_add_pd(pp, _mm512_mul_pd(dd, k)), scale);
+        __m256i ramp
+            = _mm512_cvt_roundpd_epi32(x255, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        ramp = _mm256_min_epi32(_mm256_max_epi32(ramp, _mm256_setzero_si256()), ff);
+        const __m256i from = _mm256_or_si256(lb, _mm256_slli_epi32(ramp, 16));
+        const __m256i out = _mm256_shuffle_epi8(
+            _mm256_shuffle_epi8(from, _mm256_add_epi32(pick, wordBase)), pack);
+        // The 24 bytes to the low end (no store reaches past them: the next pixels are still
+        // to be read).
+        const __m256i packed
+            = _mm256_permutevar8x32_epi32(out, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(packed, 1));
+    }
+    return x;
+}
+
+#pragma GCC diagnostic pop
+
+bool haveAvx512()
+{
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    return yes;
+}
+#endif
+
+std::atomic<int> g_widestVector { 512 };
 
 } // namespace
 
@@ -349,49 +536,36 @@ void HslShiftBitmap(TIEBitmap& bitmap, int hue, int saturation, int luminosity)
 {
     if (!usable(bitmap))
         return;
-    const double dh = std::clamp(hue, -180, 180) / 360.0;
-    const double ds = std::clamp(saturation, -100, 100) / 100.0;
-    const double dl = std::clamp(luminosity, -100, 100) / 100.0;
     // The conversion splits into what depends on the largest and smallest channel (lightness,
     // saturation: p and q) and what depends on which channel is largest, the difference of the
-    // other two and the spread (the hue: each channel's weight). Both tables are built once;
-    // a pixel then costs two lookups and three products, the same doubles as the conversion.
-    std::vector<HslLevels> levels(65536);
-    for (int mx = 0; mx < 256; ++mx)
-        for (int mn = 0; mn <= mx; ++mn)
-            levels[size_t(mx * 256 + mn)] = hslLevels(mx, mn, ds, dl);
-    std::vector<HslWeights> weights(3 * 65536);
-    for (int which = 0; which < 3; ++which)
-        for (int delta = 0; delta < 256; ++delta)
-            for (int num = -delta; num <= delta; ++num) {
-                const double h = hslHue(which, num, delta, dh);
-                weights[size_t(hueIndex(which, num, delta))]
-                    = { { hslWeight(h + 1.0 / 3.0), hslWeight(h), hslWeight(h - 1.0 / 3.0) } };
-            }
+    // other two and the spread (the hue: which channel takes p, q or the ramp p + d x k). Both
+    // tables are built once; a pixel then costs a few lookups and one ramp, the same doubles as
+    // the conversion.
+    const HslTables t = hslTables(std::clamp(hue, -180, 180) / 360.0,
+        std::clamp(saturation, -100, 100) / 100.0, std::clamp(luminosity, -100, 100) / 100.0);
     const int w = bitmap.Width();
+#ifdef BL_COLOUR_X86
+    const bool wide = g_widestVector.load(std::memory_order_relaxed) >= 512 && haveAvx512();
+#endif
     ParallelRows(bitmap.Height(), int64_t(w) * 3, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             uint8_t* p = bitmap.Row(y);
-            for (int x = 0; x < w; ++x, p += 3) {
-                const int b = p[0], g = p[1], r = p[2];
-                const int mx = std::max({ r, g, b }), mn = std::min({ r, g, b });
-                int which, num;
-                if (r == mx)
-                    which = 0, num = g - b;
-                else if (g == mx)
-                    which = 1, num = b - r;
-                else
-                    which = 2, num = r - g;
-                const HslLevels& lv = levels[size_t(mx * 256 + mn)];
-                const HslWeights& wt = weights[size_t(hueIndex(which, num, mx - mn))];
-                p[2] = hslByte(lv, wt.k[0]);
-                p[1] = hslByte(lv, wt.k[1]);
-                p[0] = hslByte(lv, wt.k[2]);
-            }
+            int x = 0;
+#ifdef BL_COLOUR_X86
+            if (wide)
+                x = hslRowAvx512(t, p, w);
+#endif
+            for (; x < w; ++x)
+                hslPixel(t, p + 3 * x);
             if ((y - begin) % kBand == kBand - 1)
                 ReportProgress(y - begin + 1, end - begin);
         }
     });
+}
+
+void SetColourSimd(int widestBits)
+{
+    g_widestVector.store(widestBits, std::memory_order_relaxed);
 }
 
 // --- Gamma --------------------------------------------------------------------------------------

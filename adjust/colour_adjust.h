@@ -75,6 +75,11 @@ void HsvShiftBitmap(TIEBitmap& bitmap, int hue, int saturation, int value);
 /// 5. each byte becomes clamp(Round(x x 255)).
 void HslShiftBitmap(TIEBitmap& bitmap, int hue, int saturation, int luminosity);
 
+/// The widest vector loop HslShiftBitmap may use, in bits: 512 (default) or 0 for the plain loop
+/// alone, so tests can compare them; results never differ. Loops the processor lacks are never
+/// used.
+void SetColourSimd(int widestBits);
+
 /// Channels of GammaCorrectBitmap: any combination.
 enum TGammaChannel : unsigned {
     gcRed = 1,

@@ -96,6 +96,14 @@ void BM_Hsl(benchmark::State& state)
     timed(state, [](TIEBitmap& b) { HslShiftBitmap(b, 40, 20, 10); });
 }
 
+// The same through the plain loop (what a processor without the vector loop runs).
+void BM_HslPlain(benchmark::State& state)
+{
+    SetColourSimd(0);
+    timed(state, [](TIEBitmap& b) { HslShiftBitmap(b, 40, 20, 10); });
+    SetColourSimd(512);
+}
+
 void BM_Gamma(benchmark::State& state)
 {
     timed(state, [](TIEBitmap& b) { GammaCorrectBitmap(b, 2.0, gcAll); });
@@ -135,6 +143,7 @@ BENCHMARK(BM_Contrast)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rgb)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hsv)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hsl)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HslPlain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gamma)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sharpen4)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sharpen64)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

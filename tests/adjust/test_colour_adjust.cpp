@@ -368,21 +368,28 @@ TEST(Hsl, WorkedValues)
 
 TEST(Hsl, TablesEqualTheFormulaForEveryColour)
 {
+    // Every colour through the vector loop (where the processor has one) and the plain loop.
     const TIEBitmap all = everyColour();
     const int settings[][3]
-        = { { 0, 0, 0 }, { 61, 17, -9 }, { -180, -100, 100 }, { 179, 100, -33 } };
-    for (const auto& s : settings) {
-        SCOPED_TRACE(testing::Message() << s[0] << " " << s[1] << " " << s[2]);
-        TIEBitmap bmp;
-        bmp.Assign(all);
-        HslShiftBitmap(bmp, s[0], s[1], s[2]);
-        int64_t wrong = 0;
-        for (int y = 0; y < 4096; ++y)
-            for (int x = 0; x < 4096; ++x)
-                wrong += !test::SameColour(
-                    bmp.ReadRGB(x, y), hslFormula(all.ReadRGB(x, y), s[0], s[1], s[2]));
-        EXPECT_EQ(wrong, 0);
+        = { { 0, 0, 0 }, { 40, 20, 10 }, { -180, -100, -100 }, { 180, 100, 100 }, { -7, 33, -50 },
+              { 120, 0, 50 }, { 61, 17, -9 }, { -180, -100, 100 }, { 179, 100, -33 } };
+    for (const int simd : { 512, 0 }) {
+        SetColourSimd(simd);
+        for (const auto& s : settings) {
+            SCOPED_TRACE(testing::Message()
+                << "simd " << simd << ": " << s[0] << " " << s[1] << " " << s[2]);
+            TIEBitmap bmp;
+            bmp.Assign(all);
+            HslShiftBitmap(bmp, s[0], s[1], s[2]);
+            int64_t wrong = 0;
+            for (int y = 0; y < 4096; ++y)
+                for (int x = 0; x < 4096; ++x)
+                    wrong += !test::SameColour(
+                        bmp.ReadRGB(x, y), hslFormula(all.ReadRGB(x, y), s[0], s[1], s[2]));
+            EXPECT_EQ(wrong, 0);
+        }
     }
+    SetColourSimd(512);
 }
 
 // --- Gamma --------------------------------------------------------------------------------------
