@@ -202,17 +202,24 @@ constexpr int kLevelCount = 256 * 257 / 2;
 
 // Where a pixel's bytes come from: byte i of a pixel word (blue, green, red, 0) is byte
 // pick[i] of the word (byte of p, byte of q, byte of the ramp p + d x k). The fourth byte
-// (0x80) makes a byte shuffle write 0; kMixed marks the rare hues (at a branch's edge) whose
-// channels take more than one ramp: such pixels take the conversion entry by entry.
+// (0x80) makes a byte shuffle write 0; kMixed marks hues (at a branch's edge, if rounding
+// ever puts one there) whose channels take more than one ramp: such pixels take the conversion
+// entry by entry.
 constexpr uint8_t kFromP = 0, kFromQ = 1, kFromRamp = 2;
 constexpr uint32_t kMixed = 0x40000000u;
 
-// The per-call tables. By (largest, smallest): p and d = q - p, and the bytes of p and q. By
-// hue (case, difference, spread): the one ramp channel's weight k and the pick word.
+// The per-call tables. By (largest, smallest): p and q (d = q - p is recomputed, the same
+// subtraction). By hue (case, difference, spread): the one ramp channel's weight k and the pick
+// word.
 struct HslTables {
     double dh = 0, ds = 0, dl = 0;
-    std::vector<double> p, d, k;
-    std::vector<uint32_t> levelBytes, pick;
+    std::vector<double> p, q, k;
+    std::vector<uint32_t> pick;
+    // What the vector loop, which neither limits nor looks for kMixed, needs: no hue is mixed,
+    // and every byte lies in 0..255 before it is limited: 255 p, 255 q and 255 (p + d) round
+    // into 0..255 and every ramp weight k is in 0..1, so that no ramp (monotonic in k, rising
+    // or, when q - p rounds below 0, falling) leaves the range. (It holds for every setting.)
+    bool vectorSafe = true;
 };
 
 HslTables hslTables(double dh, double ds, double dl)
@@ -220,16 +227,18 @@ HslTables hslTables(double dh, double ds, double dl)
     HslTables t;
     t.dh = dh, t.ds = ds, t.dl = dl;
     t.p.resize(kLevelCount);
-    t.d.resize(kLevelCount);
-    t.levelBytes.resize(kLevelCount);
+    t.q.resize(kLevelCount);
     for (int mx = 0; mx < 256; ++mx)
         for (int mn = 0; mn <= mx; ++mn) {
             const HslLevels lv = hslLevels(mx, mn, ds, dl);
             const size_t i = size_t(levelIndex(mx, mn));
             t.p[i] = lv.p;
-            t.d[i] = lv.d;
-            t.levelBytes[i] = uint32_t(hslByte(lv, 0)) | uint32_t(hslByte(lv, kTakeQ)) << 8;
+            t.q[i] = lv.q;
+            for (const double end : { lv.p, lv.q, lv.p + lv.d })
+                if (!(end * 255 > -0.5 && end * 255 < 255.5))
+                    t.vectorSafe = false;
         }
+    std::atomic<bool> weightsSafe { true };
     t.k.assign(3 * 65536, 0.0);
     t.pick.assign(3 * 65536, 0x80000000u);
     ParallelRows(3 * 256, 3 * 256 * 40, [&](int begin, int end) {
@@ -251,12 +260,19 @@ HslTables hslTables(double dh, double ds, double dl)
                         from = kFromP;
                     else
                         t.k[i] = k[c], ++ramps;
+                    if (from == kFromRamp && !(k[c] >= 0 && k[c] <= 1))
+                        weightsSafe.store(false, std::memory_order_relaxed);
                     pick |= uint32_t(from) << (8 * (2 - c));
                 }
-                t.pick[i] = ramps > 1 ? pick | kMixed : pick;
+                t.pick[i] = pick;
+                if (ramps > 1) {
+                    t.pick[i] |= kMixed;
+                    weightsSafe.store(false, std::memory_order_relaxed);
+                }
             }
         }
     });
+    t.vectorSafe = t.vectorSafe && weightsSafe.load();
     return t;
 }
 
@@ -282,9 +298,10 @@ inline void hslPixel(const HslTables& t, uint8_t* px)
         px[0] = hslByte(lv, hslWeight(h - 1.0 / 3.0));
         return;
     }
-    const uint32_t lb = t.levelBytes[li];
-    const uint8_t from[3] = { uint8_t(lb), uint8_t(lb >> 8),
-        uint8_t(clampByte(roundEven((t.p[li] + t.d[li] * t.k[hi]) * 255))) };
+    const double lp = t.p[li], lq = t.q[li];
+    const uint8_t from[3]
+        = { uint8_t(clampByte(roundEven(lp * 255))), uint8_t(clampByte(roundEven(lq * 255))),
+              uint8_t(clampByte(roundEven((lp + (lq - lp) * t.k[hi]) * 255))) };
     px[0] = from[pick & 3];
     px[1] = from[(pick >> 8) & 3];
     px[2] = from[(pick >> 16) & 3];
@@ -330,29 +347,30 @@ BL_AVX512 int hslRowAvx512(const HslTables& t, uint8_t* row, int w)
         base = _mm256_mask_mov_epi32(base, isG, _mm256_set1_epi32(65536));
         num = _mm256_mask_sub_epi32(num, isR, g, b);
         base = _mm256_mask_mov_epi32(base, isR, _mm256_setzero_si256());
+        // Products of values below 256 (the high halves of the lanes are 0) by the 16-bit
+        // multiply-add, one step.
         const __m256i hidx = _mm256_add_epi32(
-            _mm256_add_epi32(base, _mm256_mullo_epi32(delta, delta)), _mm256_add_epi32(num, delta));
+            _mm256_add_epi32(base, _mm256_madd_epi16(delta, delta)), _mm256_add_epi32(num, delta));
         const __m256i lidx = _mm256_add_epi32(
-            _mm256_srli_epi32(
-                _mm256_mullo_epi32(mx, _mm256_add_epi32(mx, _mm256_set1_epi32(1))), 1),
+            _mm256_srli_epi32(_mm256_madd_epi16(mx, _mm256_add_epi32(mx, _mm256_set1_epi32(1))), 1),
             mn);
         const __m256i pick
             = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.pick.data()), hidx, 4);
-        if (_mm256_test_epi32_mask(pick, _mm256_set1_epi32(int(kMixed)))) {
-            for (int i = 0; i < 8; ++i)
-                hslPixel(t, p + 3 * i);
-            continue;
-        }
-        const __m256i lb
-            = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.levelBytes.data()), lidx, 4);
         const __m512d k = _mm512_i32gather_pd(hidx, t.k.data(), 8);
         const __m512d pp = _mm512_i32gather_pd(lidx, t.p.data(), 8);
-        const __m512d dd = _mm512_i32gather_pd(lidx, t.d.data(), 8);
-        const __m512d x255 = _mm512_mul_pd(_mm512_add_pd(pp, _mm512_mul_pd(dd, k)), scale);
-        __m256i ramp
-            = _mm512_cvt_roundpd_epi32(x255, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-        ramp = _mm256_min_epi32(_mm256_max_epi32(ramp, _mm256_setzero_si256()), ff);
-        const __m256i from = _mm256_or_si256(lb, _mm256_slli_epi32(ramp, 16));
+        const __m512d qq = _mm512_i32gather_pd(lidx, t.q.data(), 8);
+        const __m512d ramp = _mm512_add_pd(pp, _mm512_mul_pd(_mm512_sub_pd(qq, pp), k));
+        constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+        // p and q in one vector, the ramp in another, each rounded (the tables keep them in
+        // 0..255).
+        const __m512i levels = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm512_cvt_roundpd_epi32(_mm512_mul_pd(pp, scale), kNearest)),
+            _mm512_cvt_roundpd_epi32(_mm512_mul_pd(qq, scale), kNearest), 1);
+        const __m256i rb = _mm512_cvt_roundpd_epi32(_mm512_mul_pd(ramp, scale), kNearest);
+        const __m256i from
+            = _mm256_or_si256(_mm256_or_si256(_mm512_castsi512_si256(levels),
+                                  _mm256_slli_epi32(_mm512_extracti64x4_epi64(levels, 1), 8)),
+                _mm256_slli_epi32(rb, 16));
         const __m256i out = _mm256_shuffle_epi8(
             _mm256_shuffle_epi8(from, _mm256_add_epi32(pick, wordBase)), pack);
         // The 24 bytes to the low end (no store reaches past them: the next pixels are still
@@ -545,7 +563,8 @@ void HslShiftBitmap(TIEBitmap& bitmap, int hue, int saturation, int luminosity)
         std::clamp(saturation, -100, 100) / 100.0, std::clamp(luminosity, -100, 100) / 100.0);
     const int w = bitmap.Width();
 #ifdef BL_COLOUR_X86
-    const bool wide = g_widestVector.load(std::memory_order_relaxed) >= 512 && haveAvx512();
+    const bool wide
+        = t.vectorSafe && g_widestVector.load(std::memory_order_relaxed) >= 512 && haveAvx512();
 #endif
     ParallelRows(bitmap.Height(), int64_t(w) * 3, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
