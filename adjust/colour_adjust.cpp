@@ -16,6 +16,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define BL_COLOUR_X86 1
+#define BL_AVX2 __attribute__((target("avx2")))
 #define BL_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
 #endif
 
@@ -214,6 +215,7 @@ constexpr uint32_t kMixed = 0x40000000u;
 struct HslTables {
     double dh = 0, ds = 0, dl = 0;
     std::vector<double> p, q, k;
+    std::vector<uint16_t> levelBytes; // byte of p | byte of q << 8, for the plain loop
     std::vector<uint32_t> pick;
     // What the vector loop, which neither limits nor looks for kMixed, needs: no hue is mixed,
     // and every byte lies in 0..255 before it is limited: 255 p, 255 q and 255 (p + d) round
@@ -228,12 +230,14 @@ HslTables hslTables(double dh, double ds, double dl)
     t.dh = dh, t.ds = ds, t.dl = dl;
     t.p.resize(kLevelCount);
     t.q.resize(kLevelCount);
+    t.levelBytes.resize(kLevelCount);
     for (int mx = 0; mx < 256; ++mx)
         for (int mn = 0; mn <= mx; ++mn) {
             const HslLevels lv = hslLevels(mx, mn, ds, dl);
             const size_t i = size_t(levelIndex(mx, mn));
             t.p[i] = lv.p;
             t.q[i] = lv.q;
+            t.levelBytes[i] = uint16_t(hslByte(lv, 0) | hslByte(lv, kTakeQ) << 8);
             for (const double end : { lv.p, lv.q, lv.p + lv.d })
                 if (!(end * 255 > -0.5 && end * 255 < 255.5))
                     t.vectorSafe = false;
@@ -299,9 +303,9 @@ inline void hslPixel(const HslTables& t, uint8_t* px)
         return;
     }
     const double lp = t.p[li], lq = t.q[li];
-    const uint8_t from[3]
-        = { uint8_t(clampByte(roundEven(lp * 255))), uint8_t(clampByte(roundEven(lq * 255))),
-              uint8_t(clampByte(roundEven((lp + (lq - lp) * t.k[hi]) * 255))) };
+    const uint16_t lb = t.levelBytes[li];
+    const uint8_t from[3] = { uint8_t(lb), uint8_t(lb >> 8),
+        uint8_t(clampByte(roundEven((lp + (lq - lp) * t.k[hi]) * 255))) };
     px[0] = from[pick & 3];
     px[1] = from[(pick >> 8) & 3];
     px[2] = from[(pick >> 16) & 3];
@@ -383,7 +387,80 @@ BL_AVX512 int hslRowAvx512(const HslTables& t, uint8_t* row, int w)
     return x;
 }
 
+// The same eight pixels with 256-bit vectors: the masks as lanes of ones, the doubles four at
+// a time (rounded by the processor's mode, nearest with halves to even, as roundEven is).
+BL_AVX2 int hslRowAvx2(const HslTables& t, uint8_t* row, int w)
+{
+    const __m256i unpack = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4,
+        5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
+        1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i wordBase
+        = _mm256_setr_epi32(0, 0x040404, 0x080808, 0x0C0C0C, 0, 0x040404, 0x080808, 0x0C0C0C);
+    const __m256i ff = _mm256_set1_epi32(0xFF);
+    const __m256d scale = _mm256_set1_pd(255.0);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        uint8_t* p = row + 3 * x;
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        const __m256i v = _mm256_shuffle_epi8(
+            _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), unpack);
+        const __m256i b = _mm256_and_si256(v, ff);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(v, 8), ff);
+        const __m256i r = _mm256_srli_epi32(v, 16);
+        const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
+        const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
+        const __m256i delta = _mm256_sub_epi32(mx, mn);
+        const __m256i isR = _mm256_cmpeq_epi32(r, mx);
+        const __m256i isG = _mm256_andnot_si256(isR, _mm256_cmpeq_epi32(g, mx));
+        __m256i num = _mm256_sub_epi32(r, g);
+        __m256i base = _mm256_set1_epi32(2 * 65536);
+        num = _mm256_blendv_epi8(num, _mm256_sub_epi32(b, r), isG);
+        base = _mm256_blendv_epi8(base, _mm256_set1_epi32(65536), isG);
+        num = _mm256_blendv_epi8(num, _mm256_sub_epi32(g, b), isR);
+        base = _mm256_andnot_si256(isR, base);
+        const __m256i hidx = _mm256_add_epi32(
+            _mm256_add_epi32(base, _mm256_madd_epi16(delta, delta)), _mm256_add_epi32(num, delta));
+        const __m256i lidx = _mm256_add_epi32(
+            _mm256_srli_epi32(_mm256_madd_epi16(mx, _mm256_add_epi32(mx, _mm256_set1_epi32(1))), 1),
+            mn);
+        const __m256i pick
+            = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.pick.data()), hidx, 4);
+        __m128i from[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m128i hq
+                = half ? _mm256_extracti128_si256(hidx, 1) : _mm256_castsi256_si128(hidx);
+            const __m128i lq
+                = half ? _mm256_extracti128_si256(lidx, 1) : _mm256_castsi256_si128(lidx);
+            const __m256d k = _mm256_i32gather_pd(t.k.data(), hq, 8);
+            const __m256d pp = _mm256_i32gather_pd(t.p.data(), lq, 8);
+            const __m256d qq = _mm256_i32gather_pd(t.q.data(), lq, 8);
+            const __m256d ramp = _mm256_add_pd(pp, _mm256_mul_pd(_mm256_sub_pd(qq, pp), k));
+            from[half]
+                = _mm_or_si128(_mm_or_si128(_mm256_cvtpd_epi32(_mm256_mul_pd(pp, scale)),
+                                   _mm_slli_epi32(_mm256_cvtpd_epi32(_mm256_mul_pd(qq, scale)), 8)),
+                    _mm_slli_epi32(_mm256_cvtpd_epi32(_mm256_mul_pd(ramp, scale)), 16));
+        }
+        const __m256i out
+            = _mm256_shuffle_epi8(_mm256_shuffle_epi8(_mm256_set_m128i(from[1], from[0]),
+                                      _mm256_add_epi32(pick, wordBase)),
+                pack);
+        const __m256i packed
+            = _mm256_permutevar8x32_epi32(out, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(packed, 1));
+    }
+    return x;
+}
+
 #pragma GCC diagnostic pop
+
+bool haveAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
 
 bool haveAvx512()
 {
@@ -563,16 +640,18 @@ void HslShiftBitmap(TIEBitmap& bitmap, int hue, int saturation, int luminosity)
         std::clamp(saturation, -100, 100) / 100.0, std::clamp(luminosity, -100, 100) / 100.0);
     const int w = bitmap.Width();
 #ifdef BL_COLOUR_X86
-    const bool wide
-        = t.vectorSafe && g_widestVector.load(std::memory_order_relaxed) >= 512 && haveAvx512();
+    const int widest = t.vectorSafe ? g_widestVector.load(std::memory_order_relaxed) : 0;
+    const int loop = widest >= 512 && haveAvx512() ? 512 : widest >= 256 && haveAvx2() ? 256 : 0;
 #endif
     ParallelRows(bitmap.Height(), int64_t(w) * 3, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             uint8_t* p = bitmap.Row(y);
             int x = 0;
 #ifdef BL_COLOUR_X86
-            if (wide)
+            if (loop == 512)
                 x = hslRowAvx512(t, p, w);
+            else if (loop == 256)
+                x = hslRowAvx2(t, p, w);
 #endif
             for (; x < w; ++x)
                 hslPixel(t, p + 3 * x);

@@ -75,8 +75,8 @@ void HsvShiftBitmap(TIEBitmap& bitmap, int hue, int saturation, int value);
 /// 5. each byte becomes clamp(Round(x x 255)).
 void HslShiftBitmap(TIEBitmap& bitmap, int hue, int saturation, int luminosity);
 
-/// The widest vector loop HslShiftBitmap may use, in bits: 512 (default) or 0 for the plain loop
-/// alone, so tests can compare them; results never differ. Loops the processor lacks are never
+/// The widest vector loop HslShiftBitmap may use, in bits: 512 (default), 256, or 0 for the plain
+/// loop alone, so tests can compare them; results never differ. Loops the processor lacks are never
 /// used.
 void SetColourSimd(int widestBits);
 

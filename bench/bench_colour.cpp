@@ -96,12 +96,23 @@ void BM_Hsl(benchmark::State& state)
     timed(state, [](TIEBitmap& b) { HslShiftBitmap(b, 40, 20, 10); });
 }
 
-// The same through the plain loop (what a processor without the vector loop runs).
-void BM_HslPlain(benchmark::State& state)
+// The same through the 256-bit loop and through the plain loop (what processors without the
+// wider loops run).
+void hslLimited(benchmark::State& state, int widestBits)
 {
-    SetColourSimd(0);
+    SetColourSimd(widestBits);
     timed(state, [](TIEBitmap& b) { HslShiftBitmap(b, 40, 20, 10); });
     SetColourSimd(512);
+}
+
+void BM_HslAvx2(benchmark::State& state)
+{
+    hslLimited(state, 256);
+}
+
+void BM_HslPlain(benchmark::State& state)
+{
+    hslLimited(state, 0);
 }
 
 void BM_Gamma(benchmark::State& state)
@@ -143,6 +154,7 @@ BENCHMARK(BM_Contrast)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rgb)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hsv)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hsl)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HslAvx2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HslPlain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gamma)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sharpen4)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -368,12 +368,12 @@ TEST(Hsl, WorkedValues)
 
 TEST(Hsl, TablesEqualTheFormulaForEveryColour)
 {
-    // Every colour through the vector loop (where the processor has one) and the plain loop.
+    // Every colour through each vector loop (where the processor has it) and the plain loop.
     const TIEBitmap all = everyColour();
     const int settings[][3]
         = { { 0, 0, 0 }, { 40, 20, 10 }, { -180, -100, -100 }, { 180, 100, 100 }, { -7, 33, -50 },
               { 120, 0, 50 }, { 61, 17, -9 }, { -180, -100, 100 }, { 179, 100, -33 } };
-    for (const int simd : { 512, 0 }) {
+    for (const int simd : { 512, 256, 0 }) {
         SetColourSimd(simd);
         for (const auto& s : settings) {
             SCOPED_TRACE(testing::Message()
@@ -386,6 +386,18 @@ TEST(Hsl, TablesEqualTheFormulaForEveryColour)
                 for (int x = 0; x < 4096; ++x)
                     wrong += !test::SameColour(
                         bmp.ReadRGB(x, y), hslFormula(all.ReadRGB(x, y), s[0], s[1], s[2]));
+            EXPECT_EQ(wrong, 0);
+            // A width that is no multiple of the vector step: the row's last pixels take the
+            // plain loop after the vector loop.
+            std::mt19937 rng(7);
+            const TIEBitmap odd = test::MakeRaster(
+                1003, 3, [&](int, int) { return pixelOf(rng() & 255, rng() & 255, rng() & 255); });
+            bmp.Assign(odd);
+            HslShiftBitmap(bmp, s[0], s[1], s[2]);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 1003; ++x)
+                    wrong += !test::SameColour(
+                        bmp.ReadRGB(x, y), hslFormula(odd.ReadRGB(x, y), s[0], s[1], s[2]));
             EXPECT_EQ(wrong, 0);
         }
     }
