@@ -201,13 +201,14 @@ inline int levelIndex(int mx, int mn)
 
 constexpr int kLevelCount = 256 * 257 / 2;
 
-// Where a pixel's bytes come from: byte i of a pixel word (blue, green, red, 0) is byte
-// pick[i] of the word (byte of p, byte of q, byte of the ramp p + d x k). The fourth byte
-// (0x80) makes a byte shuffle write 0; kMixed marks hues (at a branch's edge, if rounding
-// ever puts one there) whose channels take more than one ramp: such pixels take the conversion
+// Where a pixel's bytes come from, one byte per hue: bits 2 i, 2 i + 1 say where channel i
+// (blue, green, red) takes its byte: p, q or the ramp p + d x k. Spread to a word (pick x 4161
+// & 0x030303, the three fields moved 6 bits apart) they are byte shuffle indices into a word
+// (byte of p, byte of q, byte of the ramp). kMixed marks hues (at a branch's edge, if rounding
+// ever put one there) whose channels take more than one ramp: such pixels take the conversion
 // entry by entry.
 constexpr uint8_t kFromP = 0, kFromQ = 1, kFromRamp = 2;
-constexpr uint32_t kMixed = 0x40000000u;
+constexpr uint8_t kMixed = 0x40;
 
 // The per-call tables. By (largest, smallest): p and q (d = q - p is recomputed, the same
 // subtraction). By hue (case, difference, spread): the one ramp channel's weight k and the pick
@@ -216,7 +217,7 @@ struct HslTables {
     double dh = 0, ds = 0, dl = 0;
     std::vector<double> p, q, k;
     std::vector<uint16_t> levelBytes; // byte of p | byte of q << 8, for the plain loop
-    std::vector<uint32_t> pick;
+    std::vector<uint8_t> pick; // 3 more bytes, so that a 32-bit gather may read any entry
     // What the vector loop, which neither limits nor looks for kMixed, needs: no hue is mixed,
     // and every byte lies in 0..255 before it is limited: 255 p, 255 q and 255 (p + d) round
     // into 0..255 and every ramp weight k is in 0..1, so that no ramp (monotonic in k, rising
@@ -244,7 +245,7 @@ HslTables hslTables(double dh, double ds, double dl)
         }
     std::atomic<bool> weightsSafe { true };
     t.k.assign(3 * 65536, 0.0);
-    t.pick.assign(3 * 65536, 0x80000000u);
+    t.pick.assign(3 * 65536 + 3, 0);
     ParallelRows(3 * 256, 3 * 256 * 40, [&](int begin, int end) {
         for (int row = begin; row < end; ++row) {
             const int which = row / 256, delta = row % 256;
@@ -254,7 +255,7 @@ HslTables hslTables(double dh, double ds, double dl)
                 const double k[3]
                     = { hslWeight(h + 1.0 / 3.0), hslWeight(h), hslWeight(h - 1.0 / 3.0) };
                 const size_t i = size_t(hueIndex(which, num, delta));
-                uint32_t pick = 0x80000000u;
+                uint8_t pick = 0;
                 int ramps = 0;
                 for (int c = 0; c < 3; ++c) {
                     uint8_t from = kFromRamp;
@@ -266,11 +267,11 @@ HslTables hslTables(double dh, double ds, double dl)
                         t.k[i] = k[c], ++ramps;
                     if (from == kFromRamp && !(k[c] >= 0 && k[c] <= 1))
                         weightsSafe.store(false, std::memory_order_relaxed);
-                    pick |= uint32_t(from) << (8 * (2 - c));
+                    pick = uint8_t(pick | from << (2 * (2 - c)));
                 }
                 t.pick[i] = pick;
                 if (ramps > 1) {
-                    t.pick[i] |= kMixed;
+                    t.pick[i] = uint8_t(pick | kMixed);
                     weightsSafe.store(false, std::memory_order_relaxed);
                 }
             }
@@ -293,7 +294,7 @@ inline void hslPixel(const HslTables& t, uint8_t* px)
     else
         which = 2, num = r - g;
     const size_t li = size_t(levelIndex(mx, mn)), hi = size_t(hueIndex(which, num, mx - mn));
-    const uint32_t pick = t.pick[hi];
+    const uint8_t pick = t.pick[hi];
     if (pick & kMixed) {
         const HslLevels lv = hslLevels(mx, mn, t.ds, t.dl);
         const double h = hslHue(which, num, mx - mn, t.dh);
@@ -307,8 +308,8 @@ inline void hslPixel(const HslTables& t, uint8_t* px)
     const uint8_t from[3] = { uint8_t(lb), uint8_t(lb >> 8),
         uint8_t(clampByte(roundEven((lp + (lq - lp) * t.k[hi]) * 255))) };
     px[0] = from[pick & 3];
-    px[1] = from[(pick >> 8) & 3];
-    px[2] = from[(pick >> 16) & 3];
+    px[1] = from[(pick >> 2) & 3];
+    px[2] = from[(pick >> 4) & 3];
 }
 
 #ifdef BL_COLOUR_X86
@@ -358,8 +359,10 @@ BL_AVX512 int hslRowAvx512(const HslTables& t, uint8_t* row, int w)
         const __m256i lidx = _mm256_add_epi32(
             _mm256_srli_epi32(_mm256_madd_epi16(mx, _mm256_add_epi32(mx, _mm256_set1_epi32(1))), 1),
             mn);
-        const __m256i pick
-            = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.pick.data()), hidx, 4);
+        const __m256i code = _mm256_and_si256(
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.pick.data()), hidx, 1), ff);
+        const __m256i pick = _mm256_and_si256(
+            _mm256_madd_epi16(code, _mm256_set1_epi32(4161)), _mm256_set1_epi32(0x030303));
         const __m512d k = _mm512_i32gather_pd(hidx, t.k.data(), 8);
         const __m512d pp = _mm512_i32gather_pd(lidx, t.p.data(), 8);
         const __m512d qq = _mm512_i32gather_pd(lidx, t.q.data(), 8);
@@ -425,8 +428,10 @@ BL_AVX2 int hslRowAvx2(const HslTables& t, uint8_t* row, int w)
         const __m256i lidx = _mm256_add_epi32(
             _mm256_srli_epi32(_mm256_madd_epi16(mx, _mm256_add_epi32(mx, _mm256_set1_epi32(1))), 1),
             mn);
-        const __m256i pick
-            = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.pick.data()), hidx, 4);
+        const __m256i code = _mm256_and_si256(
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.pick.data()), hidx, 1), ff);
+        const __m256i pick = _mm256_and_si256(
+            _mm256_madd_epi16(code, _mm256_set1_epi32(4161)), _mm256_set1_epi32(0x030303));
         __m128i from[2];
         for (int half = 0; half < 2; ++half) {
             const __m128i hq
