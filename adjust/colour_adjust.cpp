@@ -212,7 +212,7 @@ constexpr uint8_t kMixed = 0x40;
 
 // The per-call tables. By (largest, smallest): p and q (d = q - p is recomputed, the same
 // subtraction). By hue (case, difference, spread): the one ramp channel's weight k and the pick
-// word.
+// byte.
 struct HslTables {
     double dh = 0, ds = 0, dl = 0;
     std::vector<double> p, q, k;
@@ -251,7 +251,7 @@ HslTables hslTables(double dh, double ds, double dl)
             const int which = row / 256, delta = row % 256;
             for (int num = -delta; num <= delta; ++num) {
                 const double h = hslHue(which, num, delta, dh);
-                // Red, green and blue: byte 2, 1 and 0 of the pixel word.
+                // Red, green and blue: fields 2, 1 and 0 of the pick.
                 const double k[3]
                     = { hslWeight(h + 1.0 / 3.0), hslWeight(h), hslWeight(h - 1.0 / 3.0) };
                 const size_t i = size_t(hueIndex(which, num, delta));
@@ -326,7 +326,7 @@ BL_AVX512 int hslRowAvx512(const HslTables& t, uint8_t* row, int w)
         5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
         1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    // Byte i of word j within its 128-bit half reads byte pick + 4 j.
+    // Byte i of word j within its 128-bit half reads byte pick + 4 j (byte 3 is dropped).
     const __m256i wordBase
         = _mm256_setr_epi32(0, 0x040404, 0x080808, 0x0C0C0C, 0, 0x040404, 0x080808, 0x0C0C0C);
     const __m256i ff = _mm256_set1_epi32(0xFF);
