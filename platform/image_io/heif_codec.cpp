@@ -217,26 +217,21 @@ struct Canvas {
     int64_t width = 0, height = 0;
 };
 
-// The output size a grid ('grid') or overlay ('iovl') image item declares in its own
-// descriptor, which libheif allocates before decoding a single tile and does not weigh against
-// the size the file states elsewhere. Zero when the item is of another kind or the boxes cannot
-// be walked (libheif then refuses the file or decodes a coded image whose size was checked).
-Canvas declaredCanvas(const uint8_t* data, size_t size, heif_item_id item)
-{
-    ByteReader meta = findBox(ByteReader(data, size), fourcc("meta"));
-    meta.skip(4); // version, flags
-    if (!meta.ok() || meta.left() == 0)
-        return {};
-    const uint8_t* metaBody = meta.here();
-    const size_t metaSize = meta.left();
+// A grid ('grid') or overlay ('iovl') image item of the file.
+struct DerivedItem {
+    uint64_t id = 0;
+    bool grid = false;
+};
 
-    // The item's type, from its item-info entry.
+// Every grid and overlay item the item-info box lists.
+std::vector<DerivedItem> derivedItems(const uint8_t* metaBody, size_t metaSize)
+{
+    std::vector<DerivedItem> items;
     ByteReader iinf = findBox(ByteReader(metaBody, metaSize), fourcc("iinf"));
     const int iinfVersion = int(iinf.read(1));
     iinf.skip(3);
     iinf.skip(iinfVersion == 0 ? 2 : 4);
-    uint32_t type = 0;
-    while (iinf.ok() && iinf.left() >= 8 && type == 0) {
+    while (iinf.ok() && iinf.left() >= 8) {
         ByteReader rest = iinf;
         ByteReader infe = findBox(rest, fourcc("infe"));
         if (!infe.ok() || infe.left() == 0)
@@ -247,18 +242,21 @@ Canvas declaredCanvas(const uint8_t* data, size_t size, heif_item_id item)
             const uint64_t id = infe.read(version == 2 ? 2 : 4);
             infe.skip(2); // protection index
             const uint32_t itemType = uint32_t(infe.read(4));
-            if (infe.ok() && id == item)
-                type = itemType;
+            if (infe.ok() && (itemType == fourcc("grid") || itemType == fourcc("iovl")))
+                items.push_back({ id, itemType == fourcc("grid") });
         }
         // Move past this entry: its box header and body.
         const size_t consumed = size_t(infe.here() - iinf.here()) + infe.left();
         iinf.skip(consumed);
     }
-    const bool grid = type == fourcc("grid");
-    if (!grid && type != fourcc("iovl"))
-        return {};
+    return items;
+}
 
-    // Where the item's descriptor lies: its first extent, in the file or in the idat box.
+// The output size a grid or overlay item declares in its descriptor: its first extent, in the
+// file or in the idat box. Zero when the descriptor cannot be found.
+Canvas descriptorCanvas(
+    const uint8_t* data, size_t size, const uint8_t* metaBody, size_t metaSize, DerivedItem item)
+{
     ByteReader iloc = findBox(ByteReader(metaBody, metaSize), fourcc("iloc"));
     const int version = int(iloc.read(1));
     iloc.skip(3);
@@ -281,7 +279,7 @@ Canvas declaredCanvas(const uint8_t* data, size_t size, heif_item_id item)
             if (e == 0)
                 firstOffset = offset;
         }
-        if (!iloc.ok() || id != item || extents == 0)
+        if (!iloc.ok() || id != item.id || extents == 0)
             continue;
         ByteReader source(nullptr, 0);
         if (method == 0) {
@@ -295,7 +293,7 @@ Canvas declaredCanvas(const uint8_t* data, size_t size, heif_item_id item)
         source.skip(firstOffset);
         source.read(1); // version
         const int flags = int(source.read(1));
-        source.skip(grid ? 2 : 8); // rows and columns, or the fill colour
+        source.skip(item.grid ? 2 : 8); // rows and columns, or the fill colour
         const int fieldSize = (flags & 1) ? 4 : 2;
         Canvas canvas;
         canvas.width = int64_t(source.read(fieldSize));
@@ -303,6 +301,25 @@ Canvas declaredCanvas(const uint8_t* data, size_t size, heif_item_id item)
         return source.ok() ? canvas : Canvas {};
     }
     return {};
+}
+
+// The output sizes every grid and overlay item of the file declares. libheif allocates such a
+// canvas before decoding a single tile and does not weigh it against the size the file states
+// elsewhere; and not only for the primary item: a grid's tile may itself be an overlay or a
+// grid, decoded with a canvas of its own. Empty when there is none or the boxes cannot be
+// walked (libheif then refuses the file or decodes coded images whose size was checked).
+std::vector<Canvas> declaredCanvases(const uint8_t* data, size_t size)
+{
+    std::vector<Canvas> canvases;
+    ByteReader meta = findBox(ByteReader(data, size), fourcc("meta"));
+    meta.skip(4); // version, flags
+    if (!meta.ok() || meta.left() == 0)
+        return canvases;
+    const uint8_t* metaBody = meta.here();
+    const size_t metaSize = meta.left();
+    for (const DerivedItem& item : derivedItems(metaBody, metaSize))
+        canvases.push_back(descriptorCanvas(data, size, metaBody, metaSize, item));
+    return canvases;
 }
 
 } // namespace
@@ -356,10 +373,10 @@ ImageIOResult ReadHeif(const uint8_t* data, size_t size, TIEBitmap& bmp, const R
     if ((codedW > 0 || codedH > 0) && !SizeAllowed(codedW, codedH, options))
         return ImageIOResult::failure(TooLargeReason(codedW, codedH, options));
 
-    const Canvas canvas = declaredCanvas(data, size, item);
-    if ((canvas.width > 0 || canvas.height > 0)
-        && !SizeAllowed(canvas.width, canvas.height, options))
-        return ImageIOResult::failure(TooLargeReason(canvas.width, canvas.height, options));
+    for (const Canvas& canvas : declaredCanvases(data, size))
+        if ((canvas.width > 0 || canvas.height > 0)
+            && !SizeAllowed(canvas.width, canvas.height, options))
+            return ImageIOResult::failure(TooLargeReason(canvas.width, canvas.height, options));
 
     const bool alpha = heif_image_handle_has_alpha_channel(source) != 0;
     std::unique_ptr<heif_decoding_options, OptionsDeleter> decoding(heif_decoding_options_alloc());

@@ -335,6 +335,25 @@ TEST(HeifRead, AGridDeclaringAHugeCanvasIsRefusedBeforeDecoding)
     EXPECT_NE(read.reason.find("65535 x 65535"), std::string::npos) << read.reason;
 }
 
+TEST(HeifRead, ATileDeclaringAHugeCanvasIsRefusedBeforeDecoding)
+{
+    // Found by fuzzing: the primary item is a 16 x 12 grid whose one tile is an overlay item
+    // declaring a 46630 x 48524 canvas, which libheif allocated (2.2 GB) while decoding the
+    // grid. Every grid and overlay of the file is weighed, not only the primary one.
+    const std::vector<uint8_t> bytes
+        = ReadBytes(BL_TEST_DATA_DIR "/heif-overlay-tile-declares-2.2G-pixels.heic");
+    ASSERT_EQ(bytes.size(), 1394u);
+    for (const int64_t limit : { int64_t(1) << 20, ReadOptions {}.maxPixels }) {
+        ReadOptions options;
+        options.maxPixels = limit;
+        TIEBitmap bmp;
+        const ImageIOResult read
+            = ReadImageFromMemory(bytes.data(), bytes.size(), ImageFormat::Heif, bmp, options);
+        EXPECT_FALSE(read);
+        EXPECT_NE(read.reason.find("46630 x 48524"), std::string::npos) << read.reason;
+    }
+}
+
 TEST(HeifRead, APreviewComesFromTheEmbeddedThumbnailWhenItIsLargeEnough)
 {
     REQUIRE_HEIF_TOOLS();
