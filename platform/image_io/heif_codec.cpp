@@ -303,23 +303,59 @@ Canvas descriptorCanvas(
     return {};
 }
 
-// The output sizes every grid and overlay item of the file declares. libheif allocates such a
+// What the grid and overlay items of the file declare: each one's output size, and the pixels
+// of the canvases their inputs declare, counted once per reference. libheif allocates such a
 // canvas before decoding a single tile and does not weigh it against the size the file states
 // elsewhere; and not only for the primary item: a grid's tile may itself be an overlay or a
-// grid, decoded with a canvas of its own. Empty when there is none or the boxes cannot be
-// walked (libheif then refuses the file or decodes coded images whose size was checked).
-std::vector<Canvas> declaredCanvases(const uint8_t* data, size_t size)
+// grid, decoded with a canvas of its own, as often as the grid names it. Empty when there is
+// none or the boxes cannot be walked (libheif then refuses the file or decodes coded images
+// whose size was checked).
+struct DeclaredCanvases {
+    std::vector<Canvas> items;
+    int64_t nestedPixels = 0;
+};
+
+DeclaredCanvases declaredCanvases(const uint8_t* data, size_t size)
 {
-    std::vector<Canvas> canvases;
+    DeclaredCanvases declared;
     ByteReader meta = findBox(ByteReader(data, size), fourcc("meta"));
     meta.skip(4); // version, flags
     if (!meta.ok() || meta.left() == 0)
-        return canvases;
+        return declared;
     const uint8_t* metaBody = meta.here();
     const size_t metaSize = meta.left();
-    for (const DerivedItem& item : derivedItems(metaBody, metaSize))
-        canvases.push_back(descriptorCanvas(data, size, metaBody, metaSize, item));
-    return canvases;
+    const std::vector<DerivedItem> derived = derivedItems(metaBody, metaSize);
+    for (const DerivedItem& item : derived)
+        declared.items.push_back(descriptorCanvas(data, size, metaBody, metaSize, item));
+
+    // The inputs of derived items ('dimg' references) that are derived items themselves.
+    ByteReader iref = findBox(ByteReader(metaBody, metaSize), fourcc("iref"));
+    const int idSize = iref.read(1) == 0 ? 2 : 4;
+    iref.skip(3);
+    constexpr int64_t kCap = int64_t(1) << 62;
+    while (iref.ok() && iref.left() >= 8) {
+        const uint64_t boxSize = iref.read(4);
+        const uint32_t type = uint32_t(iref.read(4));
+        if (!iref.ok() || boxSize < 8 || boxSize - 8 > iref.left())
+            break;
+        ByteReader body(iref.here(), size_t(boxSize - 8));
+        iref.skip(boxSize - 8);
+        if (type != fourcc("dimg"))
+            continue;
+        body.read(idSize); // the derived item itself
+        const uint64_t count = body.read(2);
+        for (uint64_t i = 0; i < count && body.ok(); ++i) {
+            const uint64_t input = body.read(idSize);
+            for (size_t k = 0; k < derived.size(); ++k)
+                if (body.ok() && derived[k].id == input) {
+                    const Canvas& c = declared.items[k];
+                    const int64_t pixels = std::min(c.width, int64_t(INT32_MAX))
+                        * std::min(c.height, int64_t(INT32_MAX));
+                    declared.nestedPixels = std::min(kCap, declared.nestedPixels + pixels);
+                }
+        }
+    }
+    return declared;
 }
 
 } // namespace
@@ -373,10 +409,14 @@ ImageIOResult ReadHeif(const uint8_t* data, size_t size, TIEBitmap& bmp, const R
     if ((codedW > 0 || codedH > 0) && !SizeAllowed(codedW, codedH, options))
         return ImageIOResult::failure(TooLargeReason(codedW, codedH, options));
 
-    for (const Canvas& canvas : declaredCanvases(data, size))
+    const DeclaredCanvases declared = declaredCanvases(data, size);
+    for (const Canvas& canvas : declared.items)
         if ((canvas.width > 0 || canvas.height > 0)
             && !SizeAllowed(canvas.width, canvas.height, options))
             return ImageIOResult::failure(TooLargeReason(canvas.width, canvas.height, options));
+    if (declared.nestedPixels > options.maxPixels)
+        return ImageIOResult::failure("not a readable HEIF file: its grids and overlays take "
+            + std::to_string(declared.nestedPixels) + " pixels from other grids and overlays");
 
     const bool alpha = heif_image_handle_has_alpha_channel(source) != 0;
     std::unique_ptr<heif_decoding_options, OptionsDeleter> decoding(heif_decoding_options_alloc());

@@ -354,6 +354,35 @@ TEST(HeifRead, ATileDeclaringAHugeCanvasIsRefusedBeforeDecoding)
     }
 }
 
+TEST(HeifRead, OverlaysUsedBySeveralGridsCountOncePerUse)
+{
+    // The fixture above with its overlay (item 1) declaring 1000 x 1000 and the second grid
+    // (item 4) taking it as its tile too: each canvas is allowed, but decoding makes the
+    // overlay's canvas twice.
+    std::vector<uint8_t> bytes
+        = ReadBytes(BL_TEST_DATA_DIR "/heif-overlay-tile-declares-2.2G-pixels.heic");
+    ASSERT_EQ(bytes.size(), 1394u);
+    const size_t overlay = 0x448; // version, flags, fill colour, then 16-bit width and height
+    for (const size_t at : { overlay + 10, overlay + 12 }) {
+        bytes[at] = 1000 >> 8;
+        bytes[at + 1] = 1000 & 255;
+    }
+    const uint8_t grid4[] = { 'd', 'i', 'm', 'g', 0, 4, 0, 1, 0, 3 };
+    const auto ref = std::search(bytes.begin(), bytes.end(), std::begin(grid4), std::end(grid4));
+    ASSERT_NE(ref, bytes.end());
+    ref[9] = 1;
+    ReadOptions options;
+    options.maxPixels = 1500000;
+    TIEBitmap bmp;
+    ImageIOResult read
+        = ReadImageFromMemory(bytes.data(), bytes.size(), ImageFormat::Heif, bmp, options);
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.reason.find("take 2000000 pixels"), std::string::npos) << read.reason;
+    options.maxPixels = 2000000;
+    read = ReadImageFromMemory(bytes.data(), bytes.size(), ImageFormat::Heif, bmp, options);
+    EXPECT_EQ(read.reason.find("take 2000000 pixels"), std::string::npos) << read.reason;
+}
+
 TEST(HeifRead, APreviewComesFromTheEmbeddedThumbnailWhenItIsLargeEnough)
 {
     REQUIRE_HEIF_TOOLS();
