@@ -5,12 +5,19 @@
 #include "document/row_loop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <numbers>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BL_ROTATE_X86 1
+#define BL_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#endif
 
 namespace borderlux {
 
@@ -75,16 +82,18 @@ inline __attribute__((always_inline)) void movePixel(uint8_t* out, const uint8_t
 // destination row moves as 3 bytes (its 4th byte would be the next row's, written already), and
 // so does the only source pixel without a byte after it in the raster, the last pixel of the
 // last row, which a clockwise turn reads at destination column 0.
+// Only the columns [colBegin, dstWidth) are written; a 4-byte move spills only into the pixel to
+// its right, which is written after it.
 template <int N>
 inline __attribute__((always_inline)) void transposeRows(const uint8_t* src, int64_t srcStride,
     int srcHeight, uint8_t* dst, int64_t dstStride, int dstWidth, int dstHeight, bool clockwise,
-    int rowBegin, int rowEnd)
+    int rowBegin, int rowEnd, int colBegin)
 {
     const int srcWidth = dstHeight;
     const int64_t step = clockwise ? -srcStride : srcStride;
     for (int ty = rowBegin; ty < rowEnd; ty += kTile) {
         const int yEnd = std::min(ty + kTile, rowEnd);
-        for (int tx = 0; tx < dstWidth; tx += kTileCols) {
+        for (int tx = colBegin; tx < dstWidth; tx += kTileCols) {
             const int xEnd = std::min(tx + kTileCols, dstWidth);
             const int fastEnd = std::min(xEnd, dstWidth - 1);
             for (int y = ty; y < yEnd; ++y) {
@@ -110,20 +119,119 @@ inline __attribute__((always_inline)) void transposeRows(const uint8_t* src, int
 }
 
 BL_ROW_LOOP void transposeRows3(const uint8_t* src, int64_t srcStride, int srcHeight, uint8_t* dst,
-    int64_t dstStride, int dstWidth, int dstHeight, bool clockwise, int rowBegin, int rowEnd)
+    int64_t dstStride, int dstWidth, int dstHeight, bool clockwise, int rowBegin, int rowEnd,
+    int colBegin)
 {
     transposeRows<3>(src, srcStride, srcHeight, dst, dstStride, dstWidth, dstHeight, clockwise,
-        rowBegin, rowEnd);
+        rowBegin, rowEnd, colBegin);
 }
 
 BL_ROW_LOOP void transposeRows1(const uint8_t* src, int64_t srcStride, int srcHeight, uint8_t* dst,
     int64_t dstStride, int dstWidth, int dstHeight, bool clockwise, int rowBegin, int rowEnd)
 {
     transposeRows<1>(src, srcStride, srcHeight, dst, dstStride, dstWidth, dstHeight, clockwise,
-        rowBegin, rowEnd);
+        rowBegin, rowEnd, 0);
 }
 
+std::atomic<bool> g_transposeSimd { true };
+
+#ifdef BL_ROTATE_X86
+
+// GCC 12's headers trip these on the undefined source of the masked intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+bool haveAvx512Vbmi()
+{
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512vbmi");
+    return yes;
+}
+
+// 16 x 16 pixels of 3 bytes: register i holds the 16 pixels at src + i srcStep (read as 48
+// bytes, widened to 4 bytes each), and after the transposition register k holds element k of
+// every register, written as 48 bytes to dst + k dstStep. Masked loads and stores touch no byte
+// outside the 48 of a row, so neither raster is read or written past its pixels.
+BL_AVX512_VBMI inline void transposeBlock3(
+    const uint8_t* src, int64_t srcStep, uint8_t* dst, int64_t dstStep)
+{
+    constexpr __mmask64 k48 = 0x0000FFFFFFFFFFFFull;
+    // Pixel i's bytes 3i .. 3i + 2 into dword i (its 4th byte unused), and back.
+    const __m512i widen
+        = _mm512_set_epi8(47, 47, 46, 45, 44, 44, 43, 42, 41, 41, 40, 39, 38, 38, 37, 36, 35, 35,
+            34, 33, 32, 32, 31, 30, 29, 29, 28, 27, 26, 26, 25, 24, 23, 23, 22, 21, 20, 20, 19, 18,
+            17, 17, 16, 15, 14, 14, 13, 12, 11, 11, 10, 9, 8, 8, 7, 6, 5, 5, 4, 3, 2, 2, 1, 0);
+    const __m512i narrow = _mm512_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62, 61,
+        60, 58, 57, 56, 54, 53, 52, 50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34, 33, 32, 30,
+        29, 28, 26, 25, 24, 22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+    __m512i r[16], t[16];
+    for (int i = 0; i < 16; ++i)
+        r[i] = _mm512_permutexvar_epi8(widen, _mm512_maskz_loadu_epi8(k48, src + i * srcStep));
+    // Within each 128-bit lane l: t[4g + k] holds element 4l + k of registers 4g .. 4g + 3.
+    for (int g = 0; g < 16; g += 4) {
+        const __m512i a0 = _mm512_unpacklo_epi32(r[g], r[g + 1]);
+        const __m512i a1 = _mm512_unpackhi_epi32(r[g], r[g + 1]);
+        const __m512i b0 = _mm512_unpacklo_epi32(r[g + 2], r[g + 3]);
+        const __m512i b1 = _mm512_unpackhi_epi32(r[g + 2], r[g + 3]);
+        t[g] = _mm512_unpacklo_epi64(a0, b0);
+        t[g + 1] = _mm512_unpackhi_epi64(a0, b0);
+        t[g + 2] = _mm512_unpacklo_epi64(a1, b1);
+        t[g + 3] = _mm512_unpackhi_epi64(a1, b1);
+    }
+    // Lane l of the four groups' t[4g + k] gathered into output 4l + k.
+    for (int k = 0; k < 4; ++k) {
+        const __m512i v0 = _mm512_shuffle_i32x4(t[k], t[4 + k], 0x88);
+        const __m512i v1 = _mm512_shuffle_i32x4(t[k], t[4 + k], 0xDD);
+        const __m512i w0 = _mm512_shuffle_i32x4(t[8 + k], t[12 + k], 0x88);
+        const __m512i w1 = _mm512_shuffle_i32x4(t[8 + k], t[12 + k], 0xDD);
+        const __m512i out[4]
+            = { _mm512_shuffle_i32x4(v0, w0, 0x88), _mm512_shuffle_i32x4(v1, w1, 0x88),
+                  _mm512_shuffle_i32x4(v0, w0, 0xDD), _mm512_shuffle_i32x4(v1, w1, 0xDD) };
+        for (int l = 0; l < 4; ++l)
+            _mm512_mask_storeu_epi8(
+                dst + (4 * l + k) * dstStep, k48, _mm512_permutexvar_epi8(narrow, out[l]));
+    }
+}
+
+// Rows [rowBegin, rowEnd) of dst in whole 16 x 16 blocks, in groups of kGroup destination rows
+// walked along the source rows: the group's source lines and destination rows stay cached
+// between neighbouring blocks (32 measured best against 16, 64, 128 and 256 on the 6000 x 4000
+// photo). Returns the first column left to the plain loop; the rows below the last whole block
+// are left to it too.
+constexpr int kGroup = 32;
+
+BL_AVX512_VBMI int transposeRowsAvx512(const uint8_t* src, int64_t ss, int srcHeight, uint8_t* dst,
+    int64_t ds, int dstWidth, int dstHeight, bool clockwise, int rowBegin, int rowEnd)
+{
+    const int srcWidth = dstHeight;
+    const int cols = dstWidth / 16 * 16;
+    for (int gy = rowBegin; gy + 16 <= rowEnd; gy += kGroup) {
+        const int gEnd = std::min(gy + kGroup, rowBegin + (rowEnd - rowBegin) / 16 * 16);
+        for (int x0 = 0; x0 < cols; x0 += 16) {
+            for (int y0 = gy; y0 < gEnd; y0 += 16) {
+                if (clockwise)
+                    transposeBlock3(src + int64_t(srcHeight - 1 - x0) * ss + int64_t(y0) * 3, -ss,
+                        dst + int64_t(y0) * ds + int64_t(x0) * 3, ds);
+                else
+                    transposeBlock3(src + int64_t(x0) * ss + int64_t(srcWidth - 16 - y0) * 3, ss,
+                        dst + int64_t(y0 + 15) * ds + int64_t(x0) * 3, -ds);
+            }
+        }
+    }
+    return cols;
+}
+
+#pragma GCC diagnostic pop
+
+#endif
+
 } // namespace
+
+void SetTransposeSimd(bool on)
+{
+    g_transposeSimd.store(on, std::memory_order_relaxed);
+}
 
 void TransposeInto(const TIEBitmap& src, TIEBitmap& dst, bool clockwise)
 {
@@ -136,9 +244,21 @@ void TransposeInto(const TIEBitmap& src, TIEBitmap& dst, bool clockwise)
     const int bands = (dh + kTile - 1) / kTile;
     ParallelRows(bands, int64_t(kTile) * ds, [&](int begin, int end) {
         const int r0 = begin * kTile, r1 = std::min(dh, end * kTile);
-        if (three)
-            transposeRows3(s, ss, sh, d, ds, dw, dh, clockwise, r0, r1);
-        else
+        if (three) {
+#ifdef BL_ROTATE_X86
+            if (g_transposeSimd.load(std::memory_order_relaxed) && haveAvx512Vbmi()) {
+                const int whole = r0 + (r1 - r0) / 16 * 16;
+                const int done = transposeRowsAvx512(s, ss, sh, d, ds, dw, dh, clockwise, r0, r1);
+                // The columns right of the last whole block, then the rows below it.
+                if (done < dw)
+                    transposeRows3(s, ss, sh, d, ds, dw, dh, clockwise, r0, whole, done);
+                if (whole < r1)
+                    transposeRows3(s, ss, sh, d, ds, dw, dh, clockwise, whole, r1, 0);
+                return;
+            }
+#endif
+            transposeRows3(s, ss, sh, d, ds, dw, dh, clockwise, r0, r1, 0);
+        } else
             transposeRows1(s, ss, sh, d, ds, dw, dh, clockwise, r0, r1);
     });
 }

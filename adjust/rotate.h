@@ -38,6 +38,10 @@ bool TurnQuarter(TIEBitmap& bitmap, bool clockwise);
 /// and split over the worker threads; the bytes are the same either way.
 void TransposeInto(const TIEBitmap& source, TIEBitmap& destination, bool clockwise);
 
+/// Allows (default) or forbids the vector loop of TransposeInto, so tests can compare it with
+/// the plain one; the bytes never differ.
+void SetTransposeSimd(bool on);
+
 /// Turns the raster by `angle` degrees; `background` (0x00BBGGRR) fills what the turned
 /// picture does not cover, and 0 the alpha plane there.
 /// 1. angle exactly 0: nothing.

@@ -309,16 +309,20 @@ TEST(Rotate, RightThenLeftRestoresThePhotoAndItsPlane)
 
 TEST(Rotate, TiledQuarterTurnMatchesTheStraightforwardOneOnEveryShape)
 {
-    // Sizes around the tiles (256 destination rows by 16 columns), with rows that do and do not
-    // need padding, and the worker threads on and off.
+    // Sizes around the tiles (256 destination rows by 16 columns, 16 x 16 blocks of the vector
+    // loop in groups of 64 rows), with rows that do and do not need padding, the vector loop
+    // and the plain one, and the worker threads on and off.
     std::mt19937 rng(11);
-    for (int threads : { 1, 3 }) {
+    for (auto [threads, simd] :
+        { std::pair { 1, true }, { 3, true }, { 1, false }, { 3, false } }) {
         SetWorkerThreadCount(threads);
+        SetTransposeSimd(simd);
         for (auto [w, h] : { std::pair { 1, 1 }, { 1, 70 }, { 70, 1 }, { 15, 17 }, { 257, 255 },
-                 { 17, 513 }, { 129, 200 }, { 1500, 1100 } }) {
+                 { 17, 513 }, { 129, 200 }, { 16, 16 }, { 48, 80 }, { 95, 33 }, { 1500, 1100 } }) {
             for (bool clockwise : { true, false }) {
                 SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h)
-                    + (clockwise ? " cw" : " ccw") + " threads " + std::to_string(threads));
+                    + (clockwise ? " cw" : " ccw") + " threads " + std::to_string(threads)
+                    + (simd ? " vector" : " plain"));
                 TIEBitmap bmp;
                 randomWithAlpha(bmp, w, h, rng);
                 Plane colour = fromBitmap(bmp), alpha = fromBitmap(*bmp.ExistingAlphaPlane());
@@ -331,6 +335,7 @@ TEST(Rotate, TiledQuarterTurnMatchesTheStraightforwardOneOnEveryShape)
         }
     }
     SetWorkerThreadCount(0);
+    SetTransposeSimd(true);
 }
 
 TEST(Rotate, ShearsMatchTheLiteralAlgorithm)
