@@ -1,6 +1,8 @@
 #include "output/flat_picture.h"
 
 #include "document/layer_view.h"
+#include "document/parallel_rows.h"
+#include "document/row_loop.h"
 
 #include <cstdint>
 #include <sys/mman.h>
@@ -22,6 +24,37 @@ void adviseHugePages(TIEBitmap& bmp)
     const uintptr_t end = (start + uintptr_t(bmp.ByteSize())) & ~(kHuge - 1);
     if (end > begin)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// What rendering does to a row of the photo over the Background through its alpha:
+// bg + floor((c - bg) x a / 256) per channel, written as RenderLayersTo's blend.
+BL_ROW_LOOP void blendOntoBackground(uint8_t* px, const uint8_t* a, int n, const uint8_t bgr[3])
+{
+    for (int x = 0; x < n; ++x) {
+        const int o = a[x];
+        for (int c = 0; c < 3; ++c)
+            px[3 * x + c] = uint8_t((bgr[c] * (256 - o) + px[3 * x + c] * o) >> 8);
+    }
+}
+
+// Whether rendering `view` is layer 0 blended through its alpha plane onto the Background,
+// pixel for pixel at the same place.
+bool blendsPhotoAlone(const TIELayerView& view)
+{
+    if (view.LayerCount() != 1 || view.CurrentLayer() != 0 || view.OnDrawObjects
+        || !view.EnableAlphaChannel())
+        return false;
+    const TIELayer& l = view.LayerAt(0);
+    const TIEBitmap& b = l.Bitmap;
+    if (!l.Visible || b.IsEmpty() || b.PixelFormat() != ie24RGB
+        || (b.Width() < 2 && b.Height() < 2))
+        return false;
+    if (l.OffsetX != 0 || l.OffsetY != 0 || l.EffectiveWidth() != b.Width()
+        || l.EffectiveHeight() != b.Height() || l.Transparency < 255)
+        return false;
+    const TIEBitmap* plane = b.ExistingAlphaPlane();
+    return plane && !plane->FullyOpaque() && plane->Width() == b.Width()
+        && plane->Height() == b.Height() && plane->PixelFormat() == ie8g;
 }
 
 } // namespace
@@ -56,6 +89,25 @@ FlatPicture RenderFlatPicture(TIELayerView& view)
             adviseHugePages(picture.m_rendered);
         view.RenderLayersTo(picture.m_rendered);
     }
+    view.Changed();
+    return picture;
+}
+
+FlatPicture RenderFlatPictureInPlace(TIELayerView& view)
+{
+    if (!blendsPhotoAlone(view))
+        return RenderFlatPicture(view);
+    TIEBitmap& photo = view.LayerAt(0).Bitmap;
+    const TIEBitmap& plane = *photo.ExistingAlphaPlane();
+    const uint32_t bg = view.Background();
+    const uint8_t bgr[3] = { BlueOf(bg), GreenOf(bg), RedOf(bg) };
+    ParallelRows(photo.Height(), int64_t(photo.Width()) * 4, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            blendOntoBackground(photo.Row(y), plane.Row(y), photo.Width(), bgr);
+    });
+    photo.DropAlphaPlane();
+    FlatPicture picture;
+    picture.m_shared = &photo;
     view.Changed();
     return picture;
 }

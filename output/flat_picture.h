@@ -30,6 +30,7 @@ public:
 
 private:
     friend FlatPicture RenderFlatPicture(TIELayerView& view);
+    friend FlatPicture RenderFlatPictureInPlace(TIELayerView& view);
     TIEBitmap m_rendered;
     const TIEBitmap* m_shared = nullptr;
 };
@@ -38,5 +39,12 @@ private:
 /// then notifies the view (OnChange). When the view RendersAsPlainCopy and layer 0 carries no
 /// alpha a writer could keep, the picture refers to layer 0's raster instead of copying it.
 FlatPicture RenderFlatPicture(TIELayerView& view);
+
+/// The same picture, for a caller that is done with the document once the picture is written
+/// (borderlux-cli): when the only layer is the photo at (0, 0) in its own size, with an alpha
+/// plane that rendering would blend onto the Background, the photo's raster is blended in
+/// place, loses its plane and is shared, and no second raster of the picture's size is made.
+/// The bytes are RenderFlatPicture's. Otherwise RenderFlatPicture.
+FlatPicture RenderFlatPictureInPlace(TIELayerView& view);
 
 } // namespace borderlux

@@ -239,11 +239,11 @@ std::string processPhoto(const std::string& input, const std::string& output,
         = run.keepAlpha && LowerExtension(output) == "png" && photoAloneWithAlpha(document.View());
     FlatPicture flat;
     if (!keepAlpha) {
-        flat = RenderFlatPicture(document.View());
+        // The document is not used after this: a lone photo layer is flattened in place.
+        flat = RenderFlatPictureInPlace(document.View());
         if (flat.IsEmpty())
             return "cannot render the picture: out of memory";
-        if (!flat.SharesPhotoLayer())
-            timer.lap("render");
+        timer.lap("render");
     }
     const ImageIOResult written
         = WriteImage(output, keepAlpha ? document.View().LayerAt(0).Bitmap : flat.Bitmap(),

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -212,6 +213,50 @@ TEST(FlatPicture, TakingThePictureLeavesTheDocumentAlone)
         EXPECT_EQ(SameColour(taken.ReadRGB(3, 2), PatternPixel(3, 2)), !withStamp);
         ASSERT_EQ(view.LayerAt(0).Bitmap.Width(), 8);
         EXPECT_TRUE(SameColour(view.LayerAt(0).Bitmap.ReadRGB(3, 2), PatternPixel(3, 2)));
+    }
+}
+
+TEST(FlatPicture, InPlaceGivesTheRenderedBytes)
+{
+    // A photo with a partly transparent plane (0, 255 and values between), alone or not, with
+    // alpha on or off: the picture made in place is the rendered one, byte for byte, and only
+    // the lone blended photo is flattened in its own raster.
+    std::mt19937 rng(5);
+    enum class Case { Blended, AlphaOff, Opaque, TwoLayers, Offset };
+    for (Case c : { Case::Blended, Case::AlphaOff, Case::Opaque, Case::TwoLayers, Case::Offset }) {
+        SCOPED_TRACE(int(c));
+        TIEBitmap photo;
+        photo.Allocate(37, 23, ie24RGB);
+        TIEBitmap& plane = photo.AlphaPlane();
+        for (int y = 0; y < photo.Height(); ++y)
+            for (int x = 0; x < photo.Width(); ++x) {
+                for (int k = 0; k < 3; ++k)
+                    photo.Row(y)[3 * x + k] = uint8_t(rng());
+                const uint8_t a = x < 3 ? 0 : x > 33 ? 255 : uint8_t(rng());
+                plane.Row(y)[x] = c == Case::Opaque ? 255 : a;
+            }
+        plane.SetFullyOpaque(c == Case::Opaque);
+        auto makeView = [&](TIELayerView& view) {
+            view.SetBackground(RGBColor(200, 30, 77));
+            view.LayerAt(0).Bitmap.Assign(photo);
+            view.SetEnableAlphaChannel(c != Case::AlphaOff);
+            if (c == Case::TwoLayers)
+                ApplyFrameOrStamp(view, "s1.png", {}, MakeSolid(2, 2, Rgb(255, 0, 0)));
+            if (c == Case::Offset)
+                view.LayerAt(0).OffsetX = 2;
+        };
+        TIELayerView rendered, inPlace;
+        makeView(rendered);
+        makeView(inPlace);
+        const FlatPicture want = RenderFlatPicture(rendered);
+        const FlatPicture got = RenderFlatPictureInPlace(inPlace);
+        ASSERT_EQ(got.Bitmap().Width(), want.Bitmap().Width());
+        ASSERT_EQ(got.Bitmap().Height(), want.Bitmap().Height());
+        EXPECT_EQ(test::DiffBytes(got.Bitmap(), want.Bitmap()), 0);
+        EXPECT_FALSE(
+            got.Bitmap().HasAlphaPlane() && !got.Bitmap().ExistingAlphaPlane()->FullyOpaque());
+        EXPECT_EQ(got.SharesPhotoLayer(), c == Case::Blended || c == Case::Opaque);
+        EXPECT_EQ(inPlace.LayerAt(0).Bitmap.HasAlphaPlane(), c != Case::Blended);
     }
 }
 
