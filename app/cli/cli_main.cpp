@@ -20,6 +20,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -201,6 +202,12 @@ std::string processPhoto(const std::string& input, const std::string& output,
 {
     PhotoDocument document;
     document.StartUpConfigureProcessor();
+    // The window keeps an undo snapshot of the photo before each change; a run without an
+    // --undo step never goes back to one, so it takes none (each is a copy of the photo into a
+    // temporary file).
+    if (std::none_of(
+            plan.begin(), plan.end(), [](const Planned& p) { return p.op->cliStep == "--undo"; }))
+        document.View().Proc().SetUndoLimit(0);
     // The text boxes live with the document, as the main view's do: rendering draws them, the
     // prepare step of an effect draws them into the photo, Cancel removes them.
     TIEVectObjects objects(document.View());

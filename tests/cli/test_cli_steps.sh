@@ -33,6 +33,12 @@ expect "outside kept" "$(pixel "$work/neg.ppm" 2 7)" "2 7 7"
 "$cli" "$work/in.ppm" --select 2 3 5 6 --select-none --negative "$work/all.ppm" 2>/dev/null
 expect "negative everywhere" "$(pixel "$work/all.ppm" 60 40)" "195 215 248"
 
+# --undo goes back over an effect: the run keeps the undo snapshots it will need.
+"$cli" "$work/in.ppm" --mosaic 5 --undo "$work/undone.ppm" 2>/dev/null
+cmp -s <(tail -c 9216 "$work/in.ppm") <(tail -c 9216 "$work/undone.ppm") || fail "--undo did not restore the photo"
+"$cli" "$work/in.ppm" --gray --mosaic 5 --undo "$work/grey.ppm" 2>/dev/null
+expect "undo keeps the earlier step" "$(pixel "$work/grey.ppm" 60 40)" "$(pixel "$work/in.ppm" 60 40 | awk '{ g = int((21 * $1 + 71 * $2 + 8 * $3) / 100); print g, g, g }')"
+
 # Bad arguments: a non-zero exit, nothing written, and one line naming the step and the fault.
 bad() { # expected-text args...
     local want="$1"
