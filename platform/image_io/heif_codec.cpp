@@ -215,6 +215,7 @@ ByteReader findBox(ByteReader range, uint32_t type)
 
 struct Canvas {
     int64_t width = 0, height = 0;
+    bool readable = true; ///< false: the descriptor could not be found or read whole
 };
 
 // A grid ('grid') or overlay ('iovl') image item of the file.
@@ -253,7 +254,8 @@ std::vector<DerivedItem> derivedItems(const uint8_t* metaBody, size_t metaSize)
 }
 
 // The output size a grid or overlay item declares in its descriptor: its first extent, in the
-// file or in the idat box. Zero when the descriptor cannot be found.
+// file or in the idat box. Not readable when the descriptor cannot be found or is cut short:
+// libheif might then take other bytes for it.
 Canvas descriptorCanvas(
     const uint8_t* data, size_t size, const uint8_t* metaBody, size_t metaSize, DerivedItem item)
 {
@@ -271,13 +273,13 @@ Canvas descriptorCanvas(
         iloc.skip(2); // data reference index
         const uint64_t base = iloc.read(baseSize);
         const uint64_t extents = iloc.read(2);
-        uint64_t firstOffset = 0;
+        uint64_t firstOffset = 0, firstLength = 0;
         for (uint64_t e = 0; e < extents && iloc.ok(); ++e) {
             iloc.skip(uint64_t(indexSize));
             const uint64_t offset = iloc.read(offsetSize);
-            iloc.read(lengthSize);
+            const uint64_t length = iloc.read(lengthSize);
             if (e == 0)
-                firstOffset = offset;
+                firstOffset = offset, firstLength = length;
         }
         if (!iloc.ok() || id != item.id || extents == 0)
             continue;
@@ -287,7 +289,7 @@ Canvas descriptorCanvas(
         } else if (method == 1) {
             source = findBox(ByteReader(metaBody, metaSize), fourcc("idat"));
         } else {
-            return {};
+            return { 0, 0, false };
         }
         source.skip(base);
         source.skip(firstOffset);
@@ -295,12 +297,17 @@ Canvas descriptorCanvas(
         const int flags = int(source.read(1));
         source.skip(item.grid ? 2 : 8); // rows and columns, or the fill colour
         const int fieldSize = (flags & 1) ? 4 : 2;
+        // A descriptor split over extents is read by libheif from pieces this walk does not
+        // join (a length of 0 means up to the end of the data).
+        const uint64_t needed = uint64_t(item.grid ? 4 : 10) + 2 * uint64_t(fieldSize);
+        if (firstLength != 0 && firstLength < needed)
+            return { 0, 0, false };
         Canvas canvas;
         canvas.width = int64_t(source.read(fieldSize));
         canvas.height = int64_t(source.read(fieldSize));
-        return source.ok() ? canvas : Canvas {};
+        return source.ok() ? canvas : Canvas { 0, 0, false };
     }
-    return {};
+    return { 0, 0, false };
 }
 
 // What the grid and overlay items of the file declare: each one's output size, and the pixels
@@ -410,10 +417,15 @@ ImageIOResult ReadHeif(const uint8_t* data, size_t size, TIEBitmap& bmp, const R
         return ImageIOResult::failure(TooLargeReason(codedW, codedH, options));
 
     const DeclaredCanvases declared = declaredCanvases(data, size);
-    for (const Canvas& canvas : declared.items)
+    for (const Canvas& canvas : declared.items) {
+        if (!canvas.readable)
+            return ImageIOResult::failure(
+                "not a readable HEIF file: the description of a grid or overlay is missing or "
+                "cut short");
         if ((canvas.width > 0 || canvas.height > 0)
             && !SizeAllowed(canvas.width, canvas.height, options))
             return ImageIOResult::failure(TooLargeReason(canvas.width, canvas.height, options));
+    }
     if (declared.nestedPixels > options.maxPixels)
         return ImageIOResult::failure("not a readable HEIF file: its grids and overlays take "
             + std::to_string(declared.nestedPixels) + " pixels from other grids and overlays");

@@ -354,6 +354,22 @@ TEST(HeifRead, ATileDeclaringAHugeCanvasIsRefusedBeforeDecoding)
     }
 }
 
+TEST(HeifRead, AGridWhoseDescriptionIsCutShortIsRefused)
+{
+    // Found by fuzzing: the grid's description starts at the last byte of the idat box, so it
+    // cannot be read whole, and libheif went on to allocate beyond any limit.
+    const std::vector<uint8_t> bytes
+        = ReadBytes(BL_TEST_DATA_DIR "/heif-grid-description-cut-short.heic");
+    ASSERT_EQ(bytes.size(), 1571u);
+    ReadOptions options;
+    options.maxPixels = int64_t(1) << 20;
+    TIEBitmap bmp;
+    const ImageIOResult read
+        = ReadImageFromMemory(bytes.data(), bytes.size(), ImageFormat::Heif, bmp, options);
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.reason.find("missing or cut short"), std::string::npos) << read.reason;
+}
+
 TEST(HeifRead, OverlaysUsedBySeveralGridsCountOncePerUse)
 {
     // The fixture above with its overlay (item 1) declaring 1000 x 1000 and the second grid
